@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Zoravel's set-up, build, play and test in one place.
+#   ./dev.sh play [zoravel options]   install what is missing, build, start the game
+#   ./dev.sh test                     install what is missing, build, run every test
+#   ./dev.sh build                    install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake pkg-config make
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev
+  libsqlite3-dev libturbojpeg0-dev libpng-dev libfontconfig-dev
+  fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev clang xvfb)
+
+BUILD_DIR=${ZORAVEL_BUILD_DIR:-build}
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local line="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Zoravel needs these Debian packages. Install them as root, then run this again:"
+    echo "  sudo apt-get update && sudo $line"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $line
+}
+
+build() {
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+cmd=${1:-play}
+shift || true
+case "$cmd" in
+  build)
+    install_missing
+    build
+    ;;
+  play)
+    install_missing
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      out="$PWD/out/demo"
+      mkdir -p "$out"
+      echo "No display: playing headless; output goes to $out"
+      exec "$BUILD_DIR/zoravel" --headless --data-dir "$out/data" --out "$out" "$@"
+    fi
+    exec "$BUILD_DIR/zoravel" "$@"
+    ;;
+  test)
+    install_missing
+    build
+    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+    ;;
+  *)
+    echo "usage: ./dev.sh [play|test|build] [options]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,244 @@
+// Scene objects, their transforms and their components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/message.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+
+class Component;
+class Object;
+class Collider2D;
+struct Collision2D;
+struct TypeInfo;
+class Routine;
+
+// Position, rotation and scale of an object, local to its parent, with the world values derived.
+class Transform {
+ public:
+  explicit Transform(Object& owner) : owner_(owner) {}
+  Object& object() const { return owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = q; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  // Product of the scales up the hierarchy (exact for the axis-aligned and z-rotated scenes we draw).
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 world);
+  void SetRotation(Quat world);
+  Vec3 eulerAngles() const { return rotation().ToEuler(); }
+  Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
+  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::FromEuler(degrees); }
+  void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+  // Turns about the view axis by the given degrees (positive: counter-clockwise).
+  void RotateZ(float degrees) { localRotation_ = (localRotation_ * Quat::FromZ(degrees)).Normalized(); }
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+
+  Transform* parent() const;
+  // Keeps the world placement when worldPositionStays, else keeps the local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform& GetChild(int i) const;
+  const std::vector<Object*>& children() const { return children_; }
+  // The child (direct or by "A/B/C" path) with the given name, or nullptr.
+  Transform* Find(const std::string& path) const;
+  int GetSiblingIndex() const;
+  Transform& root();
+  bool IsChildOf(const Transform& other) const;
+
+ private:
+  friend class Object;
+  friend class World;
+  Object& owner_;
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_{1, 1, 1};
+};
+
+// The base of every behaviour. The engine calls the lifecycle hooks; see engine/core/world.h for
+// their order within a frame.
+class Component : public Trackable {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  Object& object() const { return *object_; }
+  Transform& transform() const;
+  const TypeInfo& type() const { return *type_; }
+  const std::string& typeName() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled, and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  // Lifecycle hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDestroy() {}
+  // The application came back from the background.
+  virtual void OnApplicationResume() {}
+  // Physics contacts, delivered after the step that produced them.
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerStay2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+
+  // Delayed calls of a method registered for this type, by name. A 0 s delay runs next frame.
+  void Invoke(const std::string& method, float delaySeconds);
+  void CancelInvoke(const std::string& method);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& method) const;
+
+  // Timed routines: run at once up to their first wait; they stop with the component and when its
+  // object becomes inactive. Returns an id for StopRoutine (0 if the routine ended at once).
+  uint64_t StartRoutine(Routine routine);
+  void StopRoutine(uint64_t id);
+  void StopAllRoutines();
+
+  // Shortcuts to the object.
+  template <class T> T* GetComponent() const;
+  void SendMessage(const std::string& name, const MessageArg& arg = {}, bool required = false) const;
+
+ private:
+  friend class Object;
+  friend class World;
+  Object* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+};
+
+class Object : public Trackable {
+ public:
+  explicit Object(std::string name = "Object");
+  ~Object() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+  // Marked by Destroy; gone at the end of the frame.
+  bool destroyed() const { return destroyed_; }
+  bool keptAcrossScenes() const { return kept_; }
+
+  // Adds a component of a registered type, by C++ type or by type name (nullptr if unknown).
+  template <class T> T* AddComponent();
+  Component* AddComponent(const std::string& typeName);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T> T* GetComponent() const;
+  template <class T> std::vector<T*> GetComponents() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+  // Calls every component (enabled or not) of an active object that has a method of this name.
+  // Returns the number of components reached; a required message that reaches none is logged.
+  int SendMessage(const std::string& name, const MessageArg& arg = {}, bool required = false);
+  // The same, to this object and then every descendant, depth first.
+  int BroadcastMessage(const std::string& name, const MessageArg& arg = {}, bool required = false);
+
+  bool CompareTag(const std::string& t) const { return tag == t; }
+  // "Parent/Child/Name" from the scene root, for messages.
+  std::string Path() const;
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  friend class SceneFile;
+  Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+  void PropagateActive(bool parentActive);
+
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool kept_ = false;
+  bool inWorld_ = false;
+};
+
+// ---- templates ----
+
+template <class T>
+T* Object::GetComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Object::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Object* child : transform_.children())
+    if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (T* t : GetComponents<T>()) out.push_back(t);
+  for (Object* child : transform_.children())
+    for (T* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Object::GetComponentInParent() const {
+  for (const Object* o = this; o; o = o->transform_.parent_)
+    if (T* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+// The type registry: the one place per component type that declares its name, the fields a scene
+// may set, and the methods that may be called by name (message handlers and delayed calls).
+//
+//   ZV_COMPONENT(LoadingCircle) {
+//     t.field("rotateSpeed", &LoadingCircle::rotateSpeed);
+//     t.method("Jump", &LoadingCircle::Jump);
+//   }
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/log.h"
+#include "engine/core/message.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+// One overload of a method callable by name.
+struct MethodInfo {
+  ArgKind kind = ArgKind::None;
+  std::function<void(Component&, const MessageArg&)> call;
+};
+
+struct FieldInfo {
+  std::string name;
+  // Reads the JSON value into the component's field; false with a reason on bad data.
+  std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::unordered_map<std::string, std::vector<MethodInfo>> methods;
+
+  const FieldInfo* FindField(const std::string& n) const;
+  const std::vector<MethodInfo>* FindMethod(const std::string& n) const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& Get();
+  TypeInfo& Add(const std::string& name, std::type_index type);
+  const TypeInfo* Find(const std::string& name) const;
+  const TypeInfo* Find(std::type_index type) const;
+  std::vector<const TypeInfo*> All() const;
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
+  std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+namespace detail {
+template <class A> struct ArgOf;
+template <> struct ArgOf<Object*> { static constexpr ArgKind kind = ArgKind::Object; static Object* Get(const MessageArg& a) { return std::get<Object*>(a.value); } };
+template <> struct ArgOf<Vec2> { static constexpr ArgKind kind = ArgKind::Vec2; static Vec2 Get(const MessageArg& a) { return std::get<Vec2>(a.value); } };
+template <> struct ArgOf<Vec3> { static constexpr ArgKind kind = ArgKind::Vec3; static Vec3 Get(const MessageArg& a) { return std::get<Vec3>(a.value); } };
+template <> struct ArgOf<float> { static constexpr ArgKind kind = ArgKind::Number; static float Get(const MessageArg& a) { return std::get<float>(a.value); } };
+template <> struct ArgOf<int> { static constexpr ArgKind kind = ArgKind::Number; static int Get(const MessageArg& a) { return static_cast<int>(std::get<float>(a.value)); } };
+template <> struct ArgOf<bool> { static constexpr ArgKind kind = ArgKind::Bool; static bool Get(const MessageArg& a) { return std::get<bool>(a.value); } };
+template <> struct ArgOf<std::string> { static constexpr ArgKind kind = ArgKind::String; static const std::string& Get(const MessageArg& a) { return std::get<std::string>(a.value); } };
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M>
+  TypeBuilder& field(const std::string& name, M T::*member) {
+    info_.fields.push_back({name, [member](Component& c, const Json& j, LoadContext& ctx, std::string& err) {
+                              return FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx, err);
+                            }});
+    return *this;
+  }
+
+  // A method callable by name without an argument; it also receives messages that carry one.
+  TypeBuilder& method(const std::string& name, void (T::*fn)()) {
+    info_.methods[name].push_back({ArgKind::None, [fn](Component& c, const MessageArg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  // A method that takes the message's argument (object, Vec2, Vec3, float, int, bool or string).
+  template <class A>
+  TypeBuilder& method(const std::string& name, void (T::*fn)(A)) {
+    using Plain = std::remove_cvref_t<A>;
+    info_.methods[name].push_back({detail::ArgOf<Plain>::kind, [fn](Component& c, const MessageArg& a) {
+                                     (static_cast<T&>(c).*fn)(detail::ArgOf<Plain>::Get(a));
+                                   }});
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class T>
+struct Registrar {
+  Registrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    TypeInfo& info = TypeRegistry::Get().Add(name, typeid(T));
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+    TypeBuilder<T> b(info);
+    describe(b);
+  }
+};
+
+#define ZV_COMPONENT(T)                                                   \
+  static void zv_describe_##T(::engine::TypeBuilder<T>& t);              \
+  static const ::engine::Registrar<T> zv_registrar_##T(#T, &zv_describe_##T); \
+  static void zv_describe_##T([[maybe_unused]] ::engine::TypeBuilder<T>& t)
+
+// ---- Object::AddComponent<T> ----
+template <class T>
+T* Object::AddComponent() {
+  const TypeInfo* info = TypeRegistry::Get().Find(typeid(T));
+  if (!info) {
+    Log::Error("AddComponent: type not registered (", typeid(T).name(), ")");
+    return nullptr;
+  }
+  return static_cast<T*>(Attach(info->create(), *info));
+}
+
+}  // namespace engine

@@ -1,0 +1,611 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene_file.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;  // frame times add up in floating point
+}
+
+World& World::Get() {
+  static World world;
+  return world;
+}
+
+void World::Reset() {
+  for (auto& o : objects_)
+    if (o && !o->transform_.parent_) DestroyNow(o.get());
+  objects_.clear();
+  for (auto& [id, r] : routines_)
+    if (r.top) r.top.destroy();
+  routines_.clear();
+  timers_.clear();
+  endOfFrame_.clear();
+  pendingStart_.clear();
+  toDestroy_.clear();
+  componentsToDestroy_.clear();
+  activeScene_.clear();
+  pendingScene_.reset();
+  pendingAsync_.reset();
+  sceneListeners_.clear();
+  fixedAccumulator_ = 0;
+  Time::time = 0;
+  Time::deltaTime = 0;
+  Time::frameCount = 0;
+  Time::inFixedStep = false;
+  for (System* s : systems_) s->Reset();
+}
+
+// ---------------- objects ----------------
+
+Object* World::CreateObject(const std::string& name, Transform* parent) {
+  auto o = std::make_unique<Object>(name);
+  Object* raw = o.get();
+  raw->inWorld_ = true;
+  objects_.push_back(std::move(o));
+  if (parent) raw->transform_.SetParent(parent, false);
+  return raw;
+}
+
+void World::ComponentAdded(Component* c) {
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->object_->activeInHierarchy() && c->enabled_ && !c->enabledCalled_ && !c->object_->destroyed_) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+  }
+  pendingStart_.push_back(c);
+}
+
+void World::Destroy(Object* o) {
+  if (!o || o->destroyed_) return;
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->destroyed_ = true;
+    for (auto& c : x->components_) StopRoutinesOf(c.get());
+    for (Object* k : x->transform_.children_) stack.push_back(k);
+  }
+  toDestroy_.push_back(o);
+}
+
+void World::Destroy(Component* c) {
+  if (!c) return;
+  StopRoutinesOf(c);
+  componentsToDestroy_.push_back(c);
+}
+
+void World::DestroyAfter(Object* o, float seconds) {
+  if (!o) return;
+  if (seconds <= 0) {
+    Destroy(o);
+    return;
+  }
+  Handle<Object> h(o);
+  TimerEntry e;  // a timer without owner or method: destroys its target when due
+  e.frame = inFrame_ ? Time::frameCount : Time::frameCount - 1;
+  e.destroyTarget = h;
+  timers_.emplace(std::make_pair(Time::time + seconds, ++timerSeq_), std::move(e));
+}
+
+void World::DestroyImmediate(Object* o) {
+  if (!o) return;
+  Destroy(o);
+  DestroyNow(o);
+  Compact();
+}
+
+void World::DontDestroyOnLoad(Object* o) {
+  if (!o) return;
+  Object* root = &o->transform_.root().object();
+  root->kept_ = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+  Object* o = c->object_;
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  StopRoutinesOf(c);
+  auto& list = o->components_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == c) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+}
+
+void World::DestroyNow(Object* o) {
+  o->destroyed_ = true;
+  for (auto& c : o->components_)
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  for (auto& c : o->components_) {
+    if (c->awoken_) c->OnDestroy();
+    StopRoutinesOf(c.get());
+  }
+  // Children go with their parent; copy the list, each child detaches itself.
+  std::vector<Object*> kids = o->transform_.children_;
+  for (Object* k : kids) DestroyNow(k);
+  if (Object* p = o->transform_.parent_) {
+    auto& sib = p->transform_.children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+    o->transform_.parent_ = nullptr;
+  }
+  for (auto& slot : objects_)
+    if (slot.get() == o) {
+      slot.reset();  // handles to the object and its components read empty from here on
+      needsCompact_ = true;
+      return;
+    }
+  // Not in the world (a failed build): its owner deletes it.
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  needsCompact_ = false;
+}
+
+void World::DestroyMarked() {
+  while (!toDestroy_.empty() || !componentsToDestroy_.empty()) {
+    auto comps = std::move(componentsToDestroy_);
+    componentsToDestroy_.clear();
+    for (auto& h : comps)
+      if (Component* c = h.get()) DestroyComponentNow(c);
+    auto objs = std::move(toDestroy_);
+    toDestroy_.clear();
+    for (auto& h : objs)
+      if (Object* o = h.get()) DestroyNow(o);
+  }
+  Compact();
+}
+
+// ---------------- searches ----------------
+
+Object* World::Find(const std::string& nameOrPath) const {
+  size_t slash = nameOrPath.find('/');
+  if (slash == std::string::npos) {
+    for (auto& o : objects_)
+      if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name == nameOrPath) return o.get();
+    return nullptr;
+  }
+  std::string first = nameOrPath.substr(0, slash);
+  for (auto& o : objects_) {
+    if (!o || o->destroyed_ || o->transform_.parent_ || o->name != first) continue;
+    Transform* t = o->transform_.Find(nameOrPath.substr(slash + 1));
+    if (t && t->object().activeInHierarchy_) return &t->object();
+  }
+  return nullptr;
+}
+
+Object* World::FindIncludingInactive(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o && !o->destroyed_ && o->name == name) return o.get();
+  return nullptr;
+}
+
+Object* World::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<Object*> World::FindObjectsWithTag(const std::string& tag) const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+// ---------------- building from files ----------------
+
+std::optional<std::vector<Object*>> World::Adopt(BuiltObjects& built, Transform* parent) {
+  for (Object* r : built.roots)
+    if (parent) r->transform_.SetParent(parent, false);
+  for (auto& o : built.all) {
+    Object* p = o->transform_.parent_;
+    o->activeInHierarchy_ = o->activeSelf_ && (p ? p->activeInHierarchy_ : true);
+    o->inWorld_ = true;
+  }
+  std::vector<Object*> order;
+  for (auto& o : built.all) {
+    order.push_back(o.get());
+    objects_.push_back(std::move(o));
+  }
+  built.all.clear();
+  for (Object* o : order) {
+    if (o->destroyed_) continue;  // an earlier Awake destroyed it
+    for (size_t i = 0; i < o->components_.size(); ++i) ComponentAdded(o->components_[i].get());
+  }
+  return built.roots;
+}
+
+std::optional<std::vector<Object*>> World::BuildFromJson(const Json& roots, const std::string& file,
+                                                         Transform* parent, bool isTemplate) {
+  BuiltObjects built;
+  std::string error;
+  if (!SceneFile::Build(roots, file, isTemplate, built, error)) {
+    Log::Error("cannot load ", error);
+    return std::nullopt;
+  }
+  return Adopt(built, parent);
+}
+
+Object* World::Instantiate(const std::string& templateName, Transform* parent) {
+  const Json* tj = SceneFile::LoadTemplate(templateName);
+  if (!tj) {
+    Log::Warn("Instantiate: no template \"", templateName, "\"");
+    return nullptr;
+  }
+  BuiltObjects built;
+  std::string error;
+  if (!SceneFile::Build(*tj, "templates/" + templateName + ".json", true, built, error)) {
+    Log::Error("cannot instantiate ", error);
+    return nullptr;
+  }
+  built.roots[0]->name = templateName + "(Clone)";
+  auto roots = Adopt(built, parent);
+  return roots && !roots->empty() ? (*roots)[0] : nullptr;
+}
+
+Object* World::Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent) {
+  const Json* tj = SceneFile::LoadTemplate(templateName);
+  if (!tj) {
+    Log::Warn("Instantiate: no template \"", templateName, "\"");
+    return nullptr;
+  }
+  BuiltObjects built;
+  std::string error;
+  if (!SceneFile::Build(*tj, "templates/" + templateName + ".json", true, built, error)) {
+    Log::Error("cannot instantiate ", error);
+    return nullptr;
+  }
+  Object* root = built.roots[0];
+  root->name = templateName + "(Clone)";
+  if (parent) root->transform_.SetParent(parent, false);
+  root->transform_.SetPosition(position);
+  root->transform_.SetRotation(rotation);
+  built.roots.clear();  // already placed under its parent
+  built.roots.push_back(root);
+  auto roots = Adopt(built, nullptr);
+  return roots && !roots->empty() ? (*roots)[0] : nullptr;
+}
+
+// ---------------- scenes ----------------
+
+void World::LoadScene(const std::string& name) {
+  if (!Assets::Exists(Assets::ScenePath(name))) {
+    Log::Error("LoadScene: the build has no scene \"", name, "\"");
+    return;
+  }
+  pendingScene_ = name;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  op->sceneName = name;
+  if (!Assets::Exists(Assets::ScenePath(name))) {
+    Log::Error("LoadSceneAsync: the build has no scene \"", name, "\"");
+    op->isDone = true;
+    return op;
+  }
+  pendingAsync_ = op;
+  return op;
+}
+
+void World::UnloadSceneObjects() {
+  for (auto& o : objects_)
+    if (o && !o->transform_.parent_ && !o->kept_) Destroy(o.get());
+  DestroyMarked();
+  // Components of the old scene that never started must not start now.
+  std::vector<Handle<Component>> keep;
+  for (auto& h : pendingStart_)
+    if (h.get()) keep.push_back(h);
+  pendingStart_ = std::move(keep);
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+  auto path = Assets::ScenePath(name);
+  if (!Assets::Exists(path)) {
+    Log::Error("LoadScene: the build has no scene \"", name, "\"");
+    return false;
+  }
+  auto json = SceneFile::ReadJson(path);
+  if (!json) return false;
+  BuiltObjects built;
+  std::string error;
+  if (!SceneFile::Build(*json, "scenes/" + name + ".json", false, built, error)) {
+    Log::Error("cannot load ", error);
+    return false;
+  }
+  UnloadSceneObjects();
+  Adopt(built, nullptr);
+  activeScene_ = name;
+  Log::Info("scene \"", name, "\" loaded at frame ", Time::frameCount, " (t = ", Time::time, " s)");
+  auto listeners = sceneListeners_;
+  for (auto& fn : listeners) fn(name);
+  for (System* s : systems_) s->SceneLoaded(name);
+  return true;
+}
+
+void World::ApplyPendingScene() {
+  if (pendingScene_) {
+    std::string name = *pendingScene_;
+    pendingScene_.reset();
+    pendingAsync_.reset();
+    LoadSceneNow(name);
+    return;
+  }
+  if (pendingAsync_) {
+    // A background load: the file is read in one frame and the scene replaces the old in the next.
+    if (pendingAsync_->progress < 0.5f) {
+      pendingAsync_->progress = 0.5f;
+      return;
+    }
+    auto op = pendingAsync_;
+    pendingAsync_.reset();
+    LoadSceneNow(op->sceneName);
+    op->progress = 1;
+    op->isDone = true;
+  }
+}
+
+// ---------------- timers and routines ----------------
+
+void World::ScheduleInvoke(Component* owner, const std::string& method, float delay) {
+  if (!owner) return;
+  const auto* overloads = owner->type().FindMethod(method);
+  bool callable = false;
+  if (overloads)
+    for (const auto& m : *overloads) callable = callable || m.kind == ArgKind::None;
+  if (!callable) {
+    Log::Warn("Invoke: ", owner->typeName(), " has no method \"", method, "\" to call");
+    return;
+  }
+  TimerEntry e;
+  e.frame = inFrame_ ? Time::frameCount : Time::frameCount - 1;
+  e.owner = owner;
+  e.method = method;
+  timers_.emplace(std::make_pair(Time::time + std::max(0.0f, delay), ++timerSeq_), std::move(e));
+}
+
+void World::CancelInvoke(Component* owner, const std::string* method) {
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    const TimerEntry& e = it->second;
+    if (!e.method.empty() && e.routineId == 0 && e.owner.get() == owner && (!method || e.method == *method))
+      it = timers_.erase(it);
+    else
+      ++it;
+  }
+}
+
+bool World::IsInvoking(const Component* owner, const std::string& method) const {
+  for (const auto& [k, e] : timers_)
+    if (e.routineId == 0 && e.owner.get() == owner && e.method == method) return true;
+  return false;
+}
+
+uint64_t World::StartRoutine(Component* owner, Routine r) {
+  if (!owner || owner->object_->destroyed_ || !owner->object_->activeInHierarchy()) {
+    Log::Warn("StartRoutine: ", owner ? owner->object_->name : std::string("(none)"),
+              " is inactive or destroyed; the routine does not run");
+    return 0;
+  }
+  auto h = r.release();
+  if (!h) return 0;
+  uint64_t id = ++routineSeq_;
+  h.promise().routineId = id;
+  routines_[id] = RoutineRecord{owner, h};
+  ResumeRoutine(id, h);
+  return routines_.count(id) ? id : 0;
+}
+
+void World::ResumeRoutine(uint64_t id, std::coroutine_handle<> h) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;  // stopped meanwhile
+  Component* owner = it->second.owner.get();
+  if (!owner || owner->object_->destroyed_) {
+    FinishRoutine(id);
+    return;
+  }
+  it->second.running = true;
+  h.resume();
+  it = routines_.find(id);  // the routine may have started others
+  if (it == routines_.end()) return;
+  it->second.running = false;
+  if (it->second.top.done() || it->second.stopRequested) FinishRoutine(id);
+}
+
+void World::FinishRoutine(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  auto top = it->second.top;
+  routines_.erase(it);
+  if (top) top.destroy();
+}
+
+void World::StopRoutine(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  if (it->second.running) it->second.stopRequested = true;
+  else FinishRoutine(id);
+}
+
+void World::StopRoutinesOf(Component* owner) {
+  std::vector<uint64_t> ids;
+  for (auto& [id, r] : routines_)
+    if (r.owner.get() == owner) ids.push_back(id);
+  for (uint64_t id : ids) StopRoutine(id);
+}
+
+void World::ScheduleResume(std::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly) {
+  TimerEntry e;
+  e.frame = inFrame_ ? Time::frameCount : Time::frameCount - 1;
+  e.routineId = routineId;
+  e.resume = h;
+  double due = nextFrameOnly ? -1.0 : Time::time + std::max(0.0f, delay);
+  timers_.emplace(std::make_pair(due, ++timerSeq_), std::move(e));
+}
+
+void World::ScheduleEndOfFrame(std::coroutine_handle<> h, uint64_t routineId) { endOfFrame_.push_back({routineId, h}); }
+
+void World::RunTimers() {
+  std::vector<std::pair<std::pair<double, uint64_t>, TimerEntry>> later;
+  while (!timers_.empty()) {
+    auto it = timers_.begin();
+    if (it->first.first > Time::time + kTimeEpsilon) break;
+    auto key = it->first;
+    TimerEntry e = std::move(it->second);
+    timers_.erase(it);
+    if (e.frame >= Time::frameCount) {
+      later.emplace_back(key, std::move(e));
+      continue;
+    }
+    if (e.resume) {
+      ResumeRoutine(e.routineId, e.resume);
+    } else if (e.destroyTarget) {
+      Destroy(e.destroyTarget.get());
+    } else if (Component* c = e.owner.get()) {
+      if (c->object_->destroyed_) continue;
+      if (const auto* overloads = c->type().FindMethod(e.method))
+        for (const auto& m : *overloads)
+          if (m.kind == ArgKind::None) {
+            m.call(*c, {});
+            break;
+          }
+    }
+  }
+  for (auto& [k, e] : later) timers_.emplace(k, std::move(e));
+}
+
+void World::RunEndOfFrameRoutines() {
+  auto list = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& [id, h] : list) ResumeRoutine(id, h);
+}
+
+// ---------------- the frame ----------------
+
+void World::EachComponent(void (Component::*fn)()) {
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Object* o = objects_[i].get();
+    if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
+    const size_t m = o->components_.size();
+    for (size_t k = 0; k < m && k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->enabled_ || !c->started_) continue;
+      (c->*fn)();
+      if (!objects_[i] || o->destroyed_ || !o->activeInHierarchy_) break;
+    }
+  }
+}
+
+void World::RunStartPass() {
+  std::vector<Handle<Component>> waiting;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Handle<Component> h = pendingStart_[i];
+    Component* c = h.get();
+    if (!c || c->started_ || c->object_->destroyed_) continue;
+    if (!c->isActiveAndEnabled()) {
+      waiting.push_back(h);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  pendingStart_ = std::move(waiting);
+}
+
+void World::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+void World::Frame(float deltaSeconds) {
+  inFrame_ = true;
+  for (System* s : systems_) s->BeginFrame();
+
+  float dt = std::clamp(deltaSeconds, 0.0f, Time::maximumDeltaTime);
+  Time::deltaTime = dt;
+
+  RunStartPass();
+
+  fixedAccumulator_ += dt;
+  while (fixedAccumulator_ + kTimeEpsilon >= Time::fixedDeltaTime) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    EachComponent(&Component::FixedUpdate);
+    for (System* s : systems_) s->FixedStep();
+    Time::inFixedStep = false;
+    Time::deltaTime = dt;
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+  RunStartPass();
+  EachComponent(&Component::Update);
+  RunTimers();
+  for (System* s : systems_) s->AfterUpdate();
+  EachComponent(&Component::LateUpdate);
+  for (System* s : systems_) s->Render();
+  for (System* s : systems_) s->EndOfFrame();
+  RunEndOfFrameRoutines();
+  DestroyMarked();
+  ApplyPendingScene();
+  for (System* s : systems_) s->AfterFrame();
+
+  inFrame_ = false;
+  Time::time += dt;
+  ++Time::frameCount;
+}
+
+// ---------------- routine awaiters ----------------
+
+void WaitSeconds::await_suspend(Routine::CoHandle h) const {
+  World::Get().ScheduleResume(h, h.promise().routineId, seconds, false);
+}
+
+void NextFrame::await_suspend(Routine::CoHandle h) const {
+  World::Get().ScheduleResume(h, h.promise().routineId, 0, true);
+}
+
+void EndOfFrame::await_suspend(Routine::CoHandle h) const {
+  World::Get().ScheduleEndOfFrame(h, h.promise().routineId);
+}
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("a routine failed: ", e.what());
+  } catch (...) {
+    Log::Error("a routine failed");
+  }
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = o.h_;
+    o.h_ = {};
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (h_) h_.destroy();
+}
+
+}  // namespace engine

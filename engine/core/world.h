@@ -1,0 +1,205 @@
+// The world: every live object, the timer queue, routines, scenes and the frame loop.
+//
+// Order of one frame (World::Frame):
+//   1. systems' BeginFrame (input: touches and their phases; resume from the background)
+//   2. time advances (deltaTime, at most Time::maximumDeltaTime)
+//   3. Start of every component not yet started (active and enabled), in creation order
+//   4. fixed steps (0.02 s each, from an accumulator): FixedUpdate of every component, then the
+//      systems' FixedStep (the physics step, then its trigger and collision events)
+//   5. Start again, for what the fixed steps created
+//   6. Update of every component, in object creation order and component order
+//   7. the timer queue: delayed calls and routine waits that are due, by due time then by the order
+//      they were scheduled; anything scheduled in this frame waits for the next
+//   8. systems' AfterUpdate (tweens)
+//   9. LateUpdate of every component
+//  10. systems' Render (cameras, after-render hooks, canvases, immediate-mode screens), then the
+//      systems' EndOfFrame (captures) and the routines waiting for the end of the frame
+//  11. deferred destruction: OnDisable, OnDestroy, then the objects are gone and handles read empty
+//  12. a pending scene change, then the systems' AfterFrame (asynchronous completions)
+//
+// Creation: each component gets Awake, then OnEnable if its object is active, inside the call that
+// created it (scene load, Instantiate, AddComponent); Start comes in the next Start pass.
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_file.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+// An engine facility that takes part in the frame (physics, input, render, tweens, services).
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void BeginFrame() {}
+  virtual void FixedStep() {}
+  virtual void AfterUpdate() {}
+  virtual void Render() {}
+  virtual void EndOfFrame() {}
+  virtual void AfterFrame() {}
+  // A scene has just been loaded (its objects exist and are awake).
+  virtual void SceneLoaded(const std::string& /*name*/) {}
+  // Tests start over: forget everything.
+  virtual void Reset() {}
+};
+
+// A background scene load, polled from the main thread.
+struct AsyncOperation {
+  float progress = 0;
+  bool isDone = false;
+  std::string sceneName;
+};
+
+class World {
+ public:
+  static World& Get();
+
+  // Destroys every object (kept ones too), clears timers and routines, time back to 0.
+  void Reset();
+
+  // ---- objects ----
+  Object* CreateObject(const std::string& name, Transform* parent = nullptr);
+  // Marks the object (and its children) for destruction at the end of the frame.
+  void Destroy(Object* o);
+  void Destroy(Component* c);
+  void DestroyAfter(Object* o, float seconds);
+  // Destroys at once (scene unloads, tests).
+  void DestroyImmediate(Object* o);
+  void DontDestroyOnLoad(Object* o);
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+
+  // Searches skip objects marked for destruction. Find takes a name or a "Root/Child" path and
+  // returns only active objects, like FindWithTag and FindObjectsOfType without includeInactive.
+  Object* Find(const std::string& nameOrPath) const;
+  Object* FindIncludingInactive(const std::string& name) const;
+  Object* FindWithTag(const std::string& tag) const;
+  std::vector<Object*> FindObjectsWithTag(const std::string& tag) const;
+  template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+  // Builds a copy of the template assets/templates/<name>.json, named "<name>(Clone)". Its
+  // Awake and OnEnable have run when this returns; Start comes later. nullptr (logged) if the
+  // template is missing or broken.
+  Object* Instantiate(const std::string& templateName, Transform* parent = nullptr);
+  Object* Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+  // ---- scenes ----
+  // Replaces every object not kept across scenes with the named scene, at the end of the frame.
+  // A name without a scene file is logged and changes nothing.
+  void LoadScene(const std::string& name);
+  // Loads in the background; the scene replaces the current one when the operation is done.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // Loads at once (start-up, tests). False if the scene is missing or broken.
+  bool LoadSceneNow(const std::string& name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  // Called after every scene load, in the frame it happens.
+  void OnSceneLoaded(std::function<void(const std::string&)> fn) { sceneListeners_.push_back(std::move(fn)); }
+
+  // ---- the frame ----
+  void Frame(float deltaSeconds);
+  void AddSystem(System* s) { systems_.push_back(s); }
+  void RemoveSystem(System* s);
+  int frameCount() const { return Time::frameCount; }
+
+  // ---- timers (used by Component) ----
+  void ScheduleInvoke(Component* owner, const std::string& method, float delay);
+  void CancelInvoke(Component* owner, const std::string* method);
+  bool IsInvoking(const Component* owner, const std::string& method) const;
+  uint64_t StartRoutine(Component* owner, Routine r);
+  void StopRoutine(uint64_t id);
+  void StopRoutinesOf(Component* owner);
+  void ScheduleResume(std::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly);
+  void ScheduleEndOfFrame(std::coroutine_handle<> h, uint64_t routineId);
+  size_t pendingTimerCount() const { return timers_.size(); }
+
+  // ---- used by Object ----
+  void ComponentAdded(Component* c);
+  void RunStartPass();
+
+  // Builds objects from scene-file JSON under `parent`; used by scene loads and Instantiate.
+  // Returns the roots made, or nothing (logged, everything made is destroyed) on an error.
+  std::optional<std::vector<Object*>> BuildFromJson(const Json& roots, const std::string& file, Transform* parent,
+                                                    bool isTemplate);
+
+ private:
+  World() = default;
+  struct TimerEntry {
+    int frame = 0;  // scheduled in this frame: not run before the next
+    Handle<Component> owner;
+    std::string method;  // a delayed call, or empty for a routine resumption
+    uint64_t routineId = 0;
+    std::coroutine_handle<> resume;
+    Handle<Object> destroyTarget;  // DestroyAfter
+  };
+  struct RoutineRecord {
+    Handle<Component> owner;
+    Routine::CoHandle top;
+    bool running = false;
+    bool stopRequested = false;
+  };
+
+  void RunTimers();
+  void ResumeRoutine(uint64_t id, std::coroutine_handle<> h);
+  void FinishRoutine(uint64_t id);
+  void RunEndOfFrameRoutines();
+  void DestroyMarked();
+  void DestroyNow(Object* o);
+  void DestroyComponentNow(Component* c);
+  void UnloadSceneObjects();
+  void ApplyPendingScene();
+  void EachComponent(void (Component::*fn)());
+  std::optional<std::vector<Object*>> Adopt(BuiltObjects& built, Transform* parent);
+  void Compact();
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Handle<Component>> pendingStart_;
+  std::vector<Handle<Object>> toDestroy_;
+  std::vector<Handle<Component>> componentsToDestroy_;
+  std::map<std::pair<double, uint64_t>, TimerEntry> timers_;
+  uint64_t timerSeq_ = 0;
+  std::unordered_map<uint64_t, RoutineRecord> routines_;
+  uint64_t routineSeq_ = 0;
+  std::vector<std::pair<uint64_t, std::coroutine_handle<>>> endOfFrame_;
+  std::vector<System*> systems_;
+  std::string activeScene_;
+  std::optional<std::string> pendingScene_;
+  std::shared_ptr<AsyncOperation> pendingAsync_;
+  std::vector<std::function<void(const std::string&)>> sceneListeners_;
+  bool needsCompact_ = false;
+  double fixedAccumulator_ = 0;
+  bool inFrame_ = false;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (auto& o : objects_) {
+    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (auto& c : o->components())
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (auto& o : objects_) {
+    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (auto& c : o->components())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace engine

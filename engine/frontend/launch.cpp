@@ -1,0 +1,100 @@
+#include "engine/frontend/launch.h"
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+#include "engine/core/project.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/services/usage_reporting.h"
+#include "engine/storage/data_folder.h"
+
+namespace engine {
+
+namespace {
+bool ParseInt(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < 0 || v > 100000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+}  // namespace
+
+const char* LaunchUsage() {
+  return "usage: zoravel [--headless [--frames N] [--scenario FILE] [--out DIR]]\n"
+         "               [--fullscreen | --windowed] [--size WxH] [--scene NAME]\n"
+         "               [--data-dir DIR] [--lang CODE]\n";
+}
+
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
+  LaunchOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--windowed") o.fullscreen = false;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--frames") {
+      if (!value(v) || !ParseInt(v, o.frames)) return error = error.empty() ? "--frames takes a count" : error, std::nullopt;
+    } else if (a == "--scenario") {
+      if (!value(o.scenario)) return std::nullopt;
+    } else if (a == "--out") {
+      if (!value(o.outDir)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--lang") {
+      if (!value(o.lang)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      size_t x = v.find('x');
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) || !ParseInt(v.substr(x + 1), o.height) ||
+          o.width < 16 || o.height < 16)
+        return error = "--size takes WxH, e.g. 1280x720", std::nullopt;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+bool StartGame(const LaunchOptions& options) {
+  if (!options.dataDir.empty()) DataFolder::SetRoot(options.dataDir);
+  if (!options.lang.empty()) Platform::language = options.lang;
+  Screen::SetSize(options.width, options.height);
+  StartupHooks::RunAll();
+  std::string first = options.scene;
+  if (first.empty()) {
+    const auto& scenes = Project::Get().scenes();
+    if (scenes.empty()) {
+      Log::Error("the project lists no scenes");
+      return false;
+    }
+    first = scenes.front();
+  }
+  return World::Get().LoadSceneNow(first);
+}
+
+int RunHeadless(const LaunchOptions& options) {
+  if (!StartGame(options)) return 1;
+  const int frames = options.frames >= 0 ? options.frames : 600;
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
+  Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
+  return 0;
+}
+
+}  // namespace engine

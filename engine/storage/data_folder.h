@@ -1,0 +1,44 @@
+// The player's data folder: the one place the game writes to (preferences, saved pictures, records).
+// Every path handed in is confined to it; a path that leaves it is refused and logged.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class DataFolder {
+ public:
+  // Uses (and creates) this folder as the data root from now on. A relative path is taken from the
+  // current directory. An empty path is refused (logged) and the root stays as it was.
+  static void SetRoot(const std::filesystem::path& root);
+  // The data root, absolute and with symlinks resolved. Without SetRoot it is SDL's per-user
+  // preference folder, or ./zoravel-data (logged) when SDL cannot give one; computed on first use.
+  static std::filesystem::path Root();
+
+  // True only when p lies strictly inside the root, after lexical normalisation and resolution of the
+  // symlinks among its existing parts. A relative p is taken from the root. The root itself, "",
+  // ".." escapes and absolute paths elsewhere are outside.
+  static bool IsInside(const std::filesystem::path& p);
+  // The absolute, resolved path when it is inside, else nullopt (logged).
+  static std::optional<std::filesystem::path> Resolve(const std::string& relativeOrAbsolute);
+
+  // The functions below take a path relative to the root (or an absolute one inside it); a path outside
+  // is refused and logged.
+
+  // The whole file, or nullopt (logged) when it is missing or cannot be read.
+  static std::optional<std::string> ReadFile(const std::filesystem::path& p);
+  // Replaces the file atomically and durably: the bytes go to a temporary file in the same folder, which
+  // is synced and renamed over the target, then the folder is synced. Missing parent folders are made.
+  // On failure nothing is left behind, any old file is untouched, and false is returned (logged).
+  static bool WriteFile(const std::filesystem::path& p, std::string_view bytes);
+  // Removes a file (not a folder). A file that is not there counts as deleted.
+  static bool DeleteFile(const std::filesystem::path& p);
+  // Makes the folder and any missing parents; true when it exists afterwards.
+  static bool CreateFolder(const std::filesystem::path& p);
+  static bool Exists(const std::filesystem::path& p);
+};
+
+}  // namespace engine

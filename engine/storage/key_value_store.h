@@ -1,0 +1,73 @@
+// The player's preferences: a small persistent key-value store on SQLite, read from memory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Values are typed: an int, a float or a string. Reading a key with a getter of another type, or a key
+// that is not there, gives the default. Every Set/Delete is on disk before it returns; reads come from
+// an in-memory copy and never touch the file. Safe to call from any thread.
+//
+// A file that cannot be read as a store is moved aside to "<file>.corrupt" (logged) and a fresh store
+// is started; if even that fails the store keeps its values in memory for the session (IsOpen() false).
+class KeyValueStore {
+ public:
+  // The store of the process: "preferences.sqlite" in DataFolder::Root(), opened on first use.
+  static KeyValueStore& Instance();
+  // Closes the store of the process; the next Instance() opens it again (in the data root of then).
+  // References obtained from Instance() before are no longer valid.
+  static void ResetInstance();
+
+  explicit KeyValueStore(std::filesystem::path file);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  // True while the values are backed by the file; false when working in memory only.
+  bool IsOpen() const;
+  const std::filesystem::path& File() const { return file_; }
+
+  int GetInt(const std::string& key, int def = 0) const;
+  float GetFloat(const std::string& key, float def = 0) const;
+  std::string GetString(const std::string& key, const std::string& def = "") const;
+
+  // False (logged) when the value could not be stored; the previous value then stays.
+  // NaN is refused by SetFloat. In memory-only mode values are kept for the session and true is returned.
+  bool SetInt(const std::string& key, int value);
+  bool SetFloat(const std::string& key, float value);
+  bool SetString(const std::string& key, const std::string& value);
+
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Every write is already durable when it returns; kept for callers that like to say so.
+  void Save();
+
+ private:
+  using Value = std::variant<std::int64_t, float, std::string>;
+
+  bool Open();
+  int OpenFile(std::string& why);
+  void Close();
+  bool MoveAside();
+  bool Put(const std::string& key, Value value);
+
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Value> cache_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* deleteAll_ = nullptr;
+};
+
+}  // namespace engine

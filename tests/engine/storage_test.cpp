@@ -1,0 +1,467 @@
+// The data folder and the preferences store, each test in a fresh temporary data root.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/key_value_store.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+fs::path MakeTempFolder(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) return {};
+  return fs::path(pattern);
+}
+
+void WriteRaw(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadRaw(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Garbage(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (auto& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+// Every file and folder below root, as paths relative to it.
+std::set<std::string> Listing(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) out.insert(e.path().lexically_relative(root).string());
+  return out;
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeyValueStore::ResetInstance();
+    made_ = MakeTempFolder("zoravel-storage");
+    ASSERT_FALSE(made_.empty());
+    DataFolder::SetRoot(made_);
+    root_ = DataFolder::Root();
+    ASSERT_EQ(root_, fs::weakly_canonical(made_));
+  }
+  void TearDown() override {
+    KeyValueStore::ResetInstance();
+    std::error_code ec;
+    fs::remove_all(made_, ec);
+    if (!outside_.empty()) fs::remove_all(outside_, ec);
+  }
+  fs::path Prefs() const { return root_ / "preferences.sqlite"; }
+
+  fs::path made_, root_, outside_;
+};
+
+// ---- the store ----
+
+using Stored = std::variant<int, float, std::string>;
+
+struct RoundTrip {
+  const char* name;
+  Stored value;
+};
+
+TEST_F(StorageTest, EveryTypeRoundTripsThroughCacheAndFile) {
+  const RoundTrip cases[] = {
+      {"int zero", 0},
+      {"int negative", -17},
+      {"int max", INT_MAX},
+      {"int min", INT_MIN},
+      {"float half", 0.5f},
+      {"float tiny", FLT_TRUE_MIN},
+      {"float huge negative", -FLT_MAX},
+      {"float infinity", std::numeric_limits<float>::infinity()},
+      {"float third", 1.0f / 3.0f},
+      {"string empty", std::string()},
+      {"string plain", std::string("meadow")},
+      {"string unicode", std::string("\xD0\xBB\xD0\xBE\xD1\x88\xD0\xB0\xD0\xB4\xD1\x8C \xF0\x9F\x90\x98")},
+      {"string with nul", std::string("a\0b", 3)},
+      {"string long", std::string(200000, 'x')},
+  };
+  auto check = [](const KeyValueStore& s, const RoundTrip& c) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s.HasKey(c.name));
+    if (auto* i = std::get_if<int>(&c.value)) {
+      EXPECT_EQ(s.GetInt(c.name, 12345), *i);
+    } else if (auto* f = std::get_if<float>(&c.value)) {
+      EXPECT_EQ(s.GetFloat(c.name, 12345.f), *f);
+    } else {
+      EXPECT_EQ(s.GetString(c.name, "default"), std::get<std::string>(c.value));
+    }
+  };
+
+  LogCapture log;
+  KeyValueStore& store = KeyValueStore::Instance();
+  ASSERT_TRUE(store.IsOpen());
+  EXPECT_EQ(store.File(), Prefs());
+  for (const auto& c : cases) {
+    bool ok = std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int>) return store.SetInt(c.name, v);
+          if constexpr (std::is_same_v<T, float>) return store.SetFloat(c.name, v);
+          if constexpr (std::is_same_v<T, std::string>) return store.SetString(c.name, v);
+        },
+        c.value);
+    EXPECT_TRUE(ok) << c.name;
+  }
+  for (const auto& c : cases) check(store, c);
+
+  // A new process would see the same values: read them back from the file alone.
+  KeyValueStore::ResetInstance();
+  ASSERT_TRUE(fs::exists(Prefs()));
+  KeyValueStore& reopened = KeyValueStore::Instance();
+  for (const auto& c : cases) check(reopened, c);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.Text();
+}
+
+TEST_F(StorageTest, WrongTypeAndMissingKeysReadAsTheDefault) {
+  LogCapture log;
+  {
+    KeyValueStore store(Prefs());
+    store.SetInt("i", 5);
+    store.SetFloat("f", 2.5f);
+    store.SetString("s", "7");
+    store.SetString("si", "5");
+    // A key rewritten with another type takes the new type only.
+    store.SetInt("changed", 1);
+    store.SetString("changed", "now text");
+  }
+  struct Read {
+    const char* key;
+    Stored def;     // its type picks the getter
+    Stored expect;
+  };
+  const Read reads[] = {
+      {"i", 9.0f, 9.0f},
+      {"i", std::string("d"), std::string("d")},
+      {"f", 3, 3},
+      {"f", std::string(), std::string()},
+      {"s", 4, 4},
+      {"s", 1.5f, 1.5f},
+      {"si", -2, -2},  // text that looks like a number is still text
+      {"missing", 8, 8},
+      {"missing", -0.25f, -0.25f},
+      {"missing", std::string("none"), std::string("none")},
+      {"changed", 6, 6},
+      {"changed", std::string("x"), std::string("now text")},
+  };
+  KeyValueStore store(Prefs());
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.key);
+    if (auto* i = std::get_if<int>(&r.def)) {
+      EXPECT_EQ(store.GetInt(r.key, *i), std::get<int>(r.expect));
+    } else if (auto* f = std::get_if<float>(&r.def)) {
+      EXPECT_EQ(store.GetFloat(r.key, *f), std::get<float>(r.expect));
+    } else {
+      EXPECT_EQ(store.GetString(r.key, std::get<std::string>(r.def)), std::get<std::string>(r.expect));
+    }
+  }
+  EXPECT_EQ(store.GetInt("i"), 5);
+  EXPECT_FALSE(store.HasKey("missing"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+}
+
+TEST_F(StorageTest, KeysWithSpacesQuotesAndSqlAreJustKeys) {
+  const std::vector<std::string> keys = {
+      "with space",
+      "it's",
+      "\"quoted\"",
+      "'; DROP TABLE kv; --",
+      "x'); DELETE FROM kv; --",
+      "%",
+      "_",
+      "",
+      std::string("nul\0inside", 10),
+      "nul",
+      "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
+  };
+  {
+    KeyValueStore store(Prefs());
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(store.SetInt(keys[i], static_cast<int>(i) + 100));
+    store.DeleteKey("%");  // must not act as a pattern
+  }
+  KeyValueStore store(Prefs());
+  ASSERT_TRUE(store.IsOpen());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == "%") {
+      EXPECT_FALSE(store.HasKey(keys[i]));
+      continue;
+    }
+    EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i;
+  }
+  EXPECT_FALSE(store.HasKey("it"));
+}
+
+TEST_F(StorageTest, HasKeyDeleteKeyAndDeleteAllPersist) {
+  LogCapture log;
+  {
+    KeyValueStore store(Prefs());
+    store.SetInt("a", 1);
+    store.SetString("b", "two");
+    store.SetFloat("c", 3.0f);
+    EXPECT_TRUE(store.HasKey("a"));
+    store.DeleteKey("a");
+    store.DeleteKey("never there");
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(store.GetInt("a", -1), -1);
+    EXPECT_TRUE(store.HasKey("b"));
+    store.Save();
+  }
+  {
+    KeyValueStore store(Prefs());
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(store.GetString("b"), "two");
+    EXPECT_EQ(store.GetFloat("c"), 3.0f);
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_FALSE(store.HasKey("c"));
+  }
+  KeyValueStore store(Prefs());
+  EXPECT_FALSE(store.HasKey("b"));
+  EXPECT_FALSE(store.HasKey("c"));
+  EXPECT_TRUE(store.SetInt("after", 4));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+}
+
+TEST_F(StorageTest, AWriteIsOnDiskWhenItReturns) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyValueStore store(Prefs());
+    const bool ok = store.SetInt("stars", 42) && store.SetString("name", "Pip");
+    _exit(ok ? 0 : 1);  // no destructors, no close: only what the write itself made durable remains
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  KeyValueStore store(Prefs());
+  EXPECT_EQ(store.GetInt("stars"), 42);
+  EXPECT_EQ(store.GetString("name"), "Pip");
+}
+
+// A store file with 200 entries, big enough to span several pages.
+std::string ValidStoreBytes(const fs::path& p) {
+  {
+    KeyValueStore store(p);
+    for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+  }
+  std::string bytes = ReadRaw(p);
+  fs::remove(p);
+  return bytes;
+}
+
+TEST_F(StorageTest, AnUnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+  const std::string valid = ValidStoreBytes(root_ / "template.sqlite");
+  ASSERT_GT(valid.size(), 3u * 4096u);
+  std::string damaged = valid;
+  const std::string noise = Garbage(damaged.size() - 4096, 7);
+  damaged.replace(4096, noise.size(), noise);  // header and schema intact, table pages broken
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool corrupt;
+  };
+  const Case cases[] = {
+      {"garbage bytes", Garbage(5000, 1), true},
+      {"text file", "not a database at all\n", true},
+      {"damaged pages", damaged, true},
+      {"empty file", "", false},  // SQLite takes an empty file as a new store
+  };
+  const fs::path aside = root_ / "preferences.sqlite.corrupt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(Prefs(), ec);
+    fs::remove(aside, ec);
+    WriteRaw(Prefs(), c.bytes);
+    {
+      LogCapture log;
+      KeyValueStore store(Prefs());
+      EXPECT_TRUE(store.IsOpen());
+      EXPECT_FALSE(store.HasKey("key1"));
+      EXPECT_EQ(log.Count(LogLevel::Error), c.corrupt ? 1 : 0) << log.Text();
+      EXPECT_EQ(log.Contains("preferences.sqlite.corrupt"), c.corrupt) << log.Text();
+      ASSERT_EQ(fs::exists(aside), c.corrupt);
+      if (c.corrupt) {
+        EXPECT_EQ(ReadRaw(aside), c.bytes);
+      }
+      EXPECT_TRUE(store.SetInt("fresh", 1));
+    }
+    LogCapture log;
+    KeyValueStore store(Prefs());
+    EXPECT_EQ(store.GetInt("fresh"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+  }
+}
+
+TEST_F(StorageTest, WhenTheFileCannotBeMovedAsideValuesLiveInMemory) {
+  const std::string garbage = Garbage(3000, 3);
+  WriteRaw(Prefs(), garbage);
+  fs::create_directory(root_ / "preferences.sqlite.corrupt");
+  WriteRaw(root_ / "preferences.sqlite.corrupt" / "keep", "x");  // a non-empty folder: rename onto it fails
+
+  LogCapture log;
+  KeyValueStore store(Prefs());
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_GE(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains("memory")) << log.Text();
+  EXPECT_TRUE(store.SetInt("level", 3));
+  EXPECT_EQ(store.GetInt("level"), 3);
+  store.DeleteKey("level");
+  EXPECT_FALSE(store.HasKey("level"));
+  EXPECT_EQ(ReadRaw(Prefs()), garbage);
+}
+
+TEST_F(StorageTest, AFailedOrRefusedWriteKeepsThePreviousValue) {
+  KeyValueStore store(Prefs());
+  ASSERT_TRUE(store.SetInt("k", 1));
+  ASSERT_TRUE(store.SetFloat("f", 1.5f));
+  {
+    LogCapture log;
+    EXPECT_FALSE(store.SetFloat("f", std::nanf("")));
+    EXPECT_EQ(store.GetFloat("f"), 1.5f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  }
+
+  // Someone else breaks the file under the open store: its writes now fail.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Prefs().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "DROP TABLE kv", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  LogCapture log;
+  EXPECT_FALSE(store.SetInt("k", 2));
+  EXPECT_FALSE(store.SetString("k", "two"));
+  store.DeleteKey("k");
+  store.DeleteAll();
+  EXPECT_EQ(store.GetInt("k"), 1);
+  EXPECT_EQ(store.GetFloat("f"), 1.5f);
+  EXPECT_EQ(log.Count(LogLevel::Error), 4) << log.Text();
+}
+
+// ---- the data folder ----
+
+TEST_F(StorageTest, PathsAreConfinedToTheDataFolder) {
+  outside_ = MakeTempFolder("zoravel-outside");
+  ASSERT_FALSE(outside_.empty());
+  fs::create_directory(root_ / "sub");
+  fs::create_symlink(outside_, root_ / "escape");
+  fs::create_symlink(root_ / "sub", root_ / "alias");
+
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"a.txt", true},
+      {"sub/a.txt", true},
+      {"new/deeper/a.txt", true},
+      {"sub/../b.txt", true},
+      {"alias/c.txt", true},  // a symlink that stays inside
+      {(root_ / "d.txt").string(), true},
+      {"../x", false},
+      {"sub/../../x", false},
+      {"/etc/passwd", false},
+      {"", false},
+      {".", false},
+      {"sub/..", false},
+      {root_.string(), false},
+      {root_.string() + "-evil/x", false},  // shares the root's name as a prefix, but is beside it
+      {"escape", false},
+      {"escape/x", false},
+      {std::string("a.txt\0/../../x", 14), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.path + "\"");
+    EXPECT_EQ(DataFolder::IsInside(c.path), c.inside);
+    LogCapture log;
+    const auto resolved = DataFolder::Resolve(c.path);
+    ASSERT_EQ(resolved.has_value(), c.inside);
+    EXPECT_EQ(DataFolder::WriteFile(c.path, "hello"), c.inside);
+    EXPECT_EQ(DataFolder::Exists(c.path), c.inside);
+    const auto read = DataFolder::ReadFile(c.path);
+    EXPECT_EQ(read.value_or("<none>"), c.inside ? "hello" : "<none>");
+    if (c.inside) {
+      EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.Text();
+      EXPECT_TRUE(fs::exists(*resolved));
+      EXPECT_TRUE(DataFolder::DeleteFile(c.path));
+      EXPECT_FALSE(fs::exists(*resolved));
+    } else {
+      EXPECT_GE(log.Count(LogLevel::Warning), 4) << log.Text();
+      EXPECT_FALSE(DataFolder::DeleteFile(c.path));
+      EXPECT_FALSE(DataFolder::CreateFolder(c.path));
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(outside_));
+  EXPECT_TRUE(fs::exists("/etc/passwd"));
+}
+
+TEST_F(StorageTest, WriteFileReplacesWholeOrNotAtAll) {
+  ASSERT_TRUE(DataFolder::WriteFile("state.json", "old"));
+  ASSERT_TRUE(DataFolder::WriteFile("state.json", "new"));
+  EXPECT_EQ(DataFolder::ReadFile("state.json").value_or(""), "new");
+  ASSERT_TRUE(DataFolder::CreateFolder("album/2024"));
+  ASSERT_TRUE(DataFolder::CreateFolder("album/2024"));  // already there
+  ASSERT_TRUE(DataFolder::WriteFile("album/2024/keep.txt", "kept"));
+  EXPECT_TRUE(DataFolder::DeleteFile("never/was.txt"));
+  {
+    LogCapture log;
+    EXPECT_FALSE(DataFolder::DeleteFile("album"));  // folders are not files
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+  }
+  const std::set<std::string> before = Listing(root_);
+
+  struct Case {
+    const char* name;
+    const char* target;
+  };
+  const Case failing[] = {
+      {"target is a folder", "album/2024"},
+      {"parent is a file", "state.json/inner.txt"},
+      {"grandparent is a file", "album/2024/keep.txt/x/y.txt"},
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    EXPECT_FALSE(DataFolder::WriteFile(c.target, "replacement"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(Listing(root_), before);  // no temporary file left behind
+    EXPECT_EQ(DataFolder::ReadFile("state.json").value_or(""), "new");
+    EXPECT_EQ(DataFolder::ReadFile("album/2024/keep.txt").value_or(""), "kept");
+  }
+  LogCapture log;
+  EXPECT_FALSE(DataFolder::ReadFile("album/2024").has_value());
+  EXPECT_FALSE(DataFolder::ReadFile("nothing.txt").has_value());
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,37 @@
+// Every test process gets its own temporary data folder; nothing touches the real one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/storage/data_folder.h"
+#include "engine/storage/key_value_store.h"
+
+namespace {
+class DataFolderEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    ASSERT_NE(made, nullptr);
+    root_ = made;
+    engine::DataFolder::SetRoot(root_);
+    engine::KeyValueStore::ResetInstance();
+  }
+  void TearDown() override {
+    engine::KeyValueStore::ResetInstance();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
+  return RUN_ALL_TESTS();
+}
