@@ -14,6 +14,7 @@ namespace engine {
 class Component;
 class Object;
 class Collider2D;
+class Camera;
 struct Collision2D;
 struct TypeInfo;
 class Routine;
@@ -101,6 +102,10 @@ class Component : public Trackable {
   virtual void OnDestroy() {}
   // The application came back from the background.
   virtual void OnApplicationResume() {}
+  // After a camera has drawn the frame (for full-view overlays).
+  virtual void OnPostRender(Camera&) {}
+  // The immediate-mode interface pass (developer screens), once per frame after LateUpdate.
+  virtual void OnGUI() {}
   // Physics contacts, delivered after the step that produced them.
   virtual void OnTriggerEnter2D(Collider2D&) {}
   virtual void OnTriggerStay2D(Collider2D&) {}

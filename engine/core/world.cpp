@@ -515,6 +515,25 @@ void World::EachComponent(void (Component::*fn)()) {
   }
 }
 
+void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Object* o = objects_[i].get();
+    if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
+    const size_t m = o->components_.size();
+    for (size_t k = 0; k < m && k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->enabled_ || !c->started_) continue;
+      fn(*c);
+      if (!objects_[i] || o->destroyed_ || !o->activeInHierarchy_) break;
+    }
+  }
+}
+
+void World::NotifyApplicationResume() {
+  ForEachActiveComponent([](Component& c) { c.OnApplicationResume(); });
+}
+
 void World::RunStartPass() {
   std::vector<Handle<Component>> waiting;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {

@@ -109,6 +109,11 @@ class World {
   // ---- the frame ----
   void Frame(float deltaSeconds);
   void AddSystem(System* s) { systems_.push_back(s); }
+  // Every started, enabled component on an active object, in update order (for systems' hooks
+  // such as OnGUI and OnPostRender).
+  void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+  // The application came back from the background: OnApplicationResume everywhere.
+  void NotifyApplicationResume();
   void RemoveSystem(System* s);
   int frameCount() const { return Time::frameCount; }
 

@@ -11,6 +11,8 @@ ZV_COMPONENT(Camera) {
   t.field("backgroundColor", &Camera::backgroundColor);
   t.field("depth", &Camera::depth);
   t.field("viewport", &Camera::viewport);
+  t.field("nearClipPlane", &Camera::nearClipPlane);
+  t.field("farClipPlane", &Camera::farClipPlane);
 }
 
 Camera* Camera::main() {
@@ -22,6 +24,34 @@ Camera* Camera::main() {
 float Camera::aspect() const {
   float h = Screen::height * viewport.height;
   return h > 0 ? Screen::width * viewport.width / h : 0.0f;
+}
+
+Vec3 Camera::ViewportToWorldPoint(Vec3 v) const {
+  Vec3 local{(v.x * 2 - 1) * orthographicSize * aspect(), (v.y * 2 - 1) * orthographicSize, v.z};
+  const Transform& t = transform();
+  return t.position() + t.rotation() * local;
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+  const Transform& t = transform();
+  Vec3 local = t.rotation().Inverse() * (world - t.position());
+  float halfW = orthographicSize * aspect(), halfH = orthographicSize;
+  return {halfW > 0 ? (local.x / halfW + 1) / 2 : 0.5f, halfH > 0 ? (local.y / halfH + 1) / 2 : 0.5f, local.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
+  float w = Screen::width * viewport.width, h = Screen::height * viewport.height;
+  if (w <= 0 || h <= 0) return transform().position();
+  return ViewportToWorldPoint({(s.x - Screen::width * viewport.x) / w, (s.y - Screen::height * viewport.y) / h, s.z});
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  Vec3 v = WorldToViewportPoint(world);
+  return {Screen::width * (viewport.x + v.x * viewport.width), Screen::height * (viewport.y + v.y * viewport.height), v.z};
+}
+
+Camera::Ray Camera::ScreenPointToRay(Vec2 s) const {
+  return {ScreenToWorldPoint({s.x, s.y, nearClipPlane}), transform().rotation() * Vec3{0, 0, 1}};
 }
 
 }  // namespace engine

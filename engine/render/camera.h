@@ -16,9 +16,27 @@ class Camera : public Component {
   // The part of the screen it draws to, normalised.
   Rect viewport{0, 0, 1, 1};
 
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+
   // The first enabled camera tagged "MainCamera" on an active object, or nullptr.
   static Camera* main();
+  // Width over height of the part of the screen it draws to; 0 on a screen without area.
   float aspect() const;
+
+  // Screen points are in pixels from the bottom-left corner, y up; z is the distance in front of
+  // the camera (along its forward axis, +z for an unrotated camera).
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  // Viewport points are normalised: (0, 0) bottom-left, (1, 1) top-right.
+  Vec3 ViewportToWorldPoint(Vec3 viewportPoint) const;
+  Vec3 WorldToViewportPoint(Vec3 world) const;
+  struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+  };
+  // The view ray through a screen point: from the near plane, straight ahead.
+  Ray ScreenPointToRay(Vec2 screen) const;
 };
 
 }  // namespace engine
