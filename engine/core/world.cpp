@@ -550,7 +550,20 @@ void World::RunStartPass() {
   pendingStart_ = std::move(waiting);
 }
 
-void World::RemoveSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::AddSystem(System* s, int order) {
+  RemoveSystem(s);
+  systemOrder_.emplace_back(order, s);
+  std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  systems_.clear();
+  for (auto& [o, sys] : systemOrder_) systems_.push_back(sys);
+}
+
+void World::RemoveSystem(System* s) {
+  systemOrder_.erase(std::remove_if(systemOrder_.begin(), systemOrder_.end(), [s](const auto& e) { return e.second == s; }),
+                     systemOrder_.end());
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
 
 void World::Frame(float deltaSeconds) {
   inFrame_ = true;

@@ -108,7 +108,9 @@ class World {
 
   // ---- the frame ----
   void Frame(float deltaSeconds);
-  void AddSystem(System* s) { systems_.push_back(s); }
+  // Systems take part in each phase by increasing order: input 0, physics 10, tweens 20,
+  // animation 25, render 30, audio 40, services 50.
+  void AddSystem(System* s, int order);
   // Every started, enabled component on an active object, in update order (for systems' hooks
   // such as OnGUI and OnPostRender).
   void ForEachActiveComponent(const std::function<void(Component&)>& fn);
@@ -177,6 +179,7 @@ class World {
   uint64_t routineSeq_ = 0;
   std::vector<std::pair<uint64_t, std::coroutine_handle<>>> endOfFrame_;
   std::vector<System*> systems_;
+  std::vector<std::pair<int, System*>> systemOrder_;
   std::string activeScene_;
   std::optional<std::string> pendingScene_;
   std::shared_ptr<AsyncOperation> pendingAsync_;

@@ -176,10 +176,6 @@ bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes) {
   fs::path target = ConfineFor(p, "WriteFile");
   if (target.empty()) return false;
   std::error_code ec;
-  if (fs::is_directory(target, ec)) {
-    Log::Error("DataFolder::WriteFile: a folder is in the way: ", target.string());
-    return false;
-  }
   const fs::path folder = target.parent_path();
   fs::create_directories(folder, ec);
   std::error_code ignored;

@@ -266,23 +266,51 @@ TEST_F(StorageTest, AWriteIsOnDiskWhenItReturns) {
   EXPECT_EQ(store.GetString("name"), "Pip");
 }
 
-// A store file with 200 entries, big enough to span several pages.
-std::string ValidStoreBytes(const fs::path& p) {
+// The bytes of a store file with 200 entries, big enough to span several pages, and where its key
+// index starts (page number, page size).
+struct ValidStore {
+  std::string bytes;
+  int indexRootPage = 0;
+  int pageSize = 0;
+};
+
+ValidStore MakeValidStore(const fs::path& p) {
   {
     KeyValueStore store(p);
     for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
   }
-  std::string bytes = ReadRaw(p);
+  ValidStore out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open(p.c_str(), &db) == SQLITE_OK) {
+    auto scalar = [db](const char* sql) {
+      sqlite3_stmt* s = nullptr;
+      int v = 0;
+      if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+        v = sqlite3_column_int(s, 0);
+      }
+      sqlite3_finalize(s);
+      return v;
+    };
+    out.indexRootPage = scalar("SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'kv'");
+    out.pageSize = scalar("PRAGMA page_size");
+  }
+  sqlite3_close(db);
+  out.bytes = ReadRaw(p);
   fs::remove(p);
-  return bytes;
+  return out;
 }
 
 TEST_F(StorageTest, AnUnreadableFileIsMovedAsideAndAFreshStoreStarts) {
-  const std::string valid = ValidStoreBytes(root_ / "template.sqlite");
-  ASSERT_GT(valid.size(), 3u * 4096u);
-  std::string damaged = valid;
-  const std::string noise = Garbage(damaged.size() - 4096, 7);
-  damaged.replace(4096, noise.size(), noise);  // header and schema intact, table pages broken
+  const ValidStore valid = MakeValidStore(root_ / "template.sqlite");
+  const size_t page = static_cast<size_t>(valid.pageSize);
+  ASSERT_GT(valid.indexRootPage, 1);
+  ASSERT_GT(valid.bytes.size(), 3 * page);
+  std::string damagedTable = valid.bytes;
+  const std::string noise = Garbage(damagedTable.size() - page, 7);
+  damagedTable.replace(page, noise.size(), noise);  // header and schema intact, every other page broken
+  // Only the key index is broken: reading the table alone would not notice.
+  std::string damagedIndex = valid.bytes;
+  damagedIndex.replace(static_cast<size_t>(valid.indexRootPage - 1) * page, page, Garbage(page, 9));
 
   struct Case {
     const char* name;
@@ -292,7 +320,8 @@ TEST_F(StorageTest, AnUnreadableFileIsMovedAsideAndAFreshStoreStarts) {
   const Case cases[] = {
       {"garbage bytes", Garbage(5000, 1), true},
       {"text file", "not a database at all\n", true},
-      {"damaged pages", damaged, true},
+      {"damaged pages", damagedTable, true},
+      {"damaged index", damagedIndex, true},
       {"empty file", "", false},  // SQLite takes an empty file as a new store
   };
   const fs::path aside = root_ / "preferences.sqlite.corrupt";
