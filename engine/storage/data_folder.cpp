@@ -246,7 +246,8 @@ bool DataFolder::CreateFolder(const fs::path& p) {
   fs::create_directories(target, ec);
   std::error_code ignored;
   if (!fs::is_directory(target, ignored)) {
-    Log::Error("DataFolder::CreateFolder: cannot make ", target.string(), ec ? " (" + ec.message() + ")" : std::string());
+    Log::Error("DataFolder::CreateFolder: cannot make ", target.string(),
+               ec ? " (" + ec.message() + ")" : std::string());
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
@@ -100,7 +101,8 @@ bool KeyValueStore::Open() {
   if (rc == SQLITE_OK) return true;
   Close();
   cache_.clear();
-  if (IsPassing(rc)) {
+  std::error_code ec;
+  if (IsPassing(rc) || !fs::exists(fs::symlink_status(file_, ec))) {
     Log::Error("KeyValueStore: cannot open ", file_.string(), " (", why,
                "); values are kept in memory only for this session");
     return false;
@@ -110,7 +112,8 @@ bool KeyValueStore::Open() {
   Log::Error("KeyValueStore: ", file_.string(), " cannot be read as a store (", why, "); moving it to ",
              aside.string(), " and starting afresh");
   if (!MoveAside()) {
-    Log::Error("KeyValueStore: cannot move ", file_.string(), " aside; values are kept in memory only for this session");
+    Log::Error("KeyValueStore: cannot move ", file_.string(),
+               " aside; values are kept in memory only for this session");
     return false;
   }
   rc = OpenFile(why);

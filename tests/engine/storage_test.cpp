@@ -7,10 +7,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
