@@ -170,6 +170,15 @@ Component* Object::AddComponent(const std::string& typeName) {
   return Attach(info->create(), *info);
 }
 
+Component* Object::AddComponent(std::type_index type) {
+  const TypeInfo* info = TypeRegistry::Get().Find(type);
+  if (!info) {
+    Log::Error("AddComponent: type not registered (", type.name(), ") on \"", name, "\"");
+    return nullptr;
+  }
+  return Attach(info->create(), *info);
+}
+
 void Object::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;

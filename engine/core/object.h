@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -163,6 +164,7 @@ class Object : public Trackable {
   // Adds a component of a registered type, by C++ type or by type name (nullptr if unknown).
   template <class T> T* AddComponent();
   Component* AddComponent(const std::string& typeName);
+  Component* AddComponent(std::type_index type);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   template <class T> T* GetComponent() const;
@@ -199,6 +201,11 @@ class Object : public Trackable {
 };
 
 // ---- templates ----
+
+template <class T>
+T* Object::AddComponent() {
+  return static_cast<T*>(AddComponent(std::type_index(typeid(T))));
+}
 
 template <class T>
 T* Object::GetComponent() const {

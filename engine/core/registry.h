@@ -115,15 +115,4 @@ struct Registrar {
   static const ::engine::Registrar<T> zv_registrar_##T(#T, &zv_describe_##T); \
   static void zv_describe_##T([[maybe_unused]] ::engine::TypeBuilder<T>& t)
 
-// ---- Object::AddComponent<T> ----
-template <class T>
-T* Object::AddComponent() {
-  const TypeInfo* info = TypeRegistry::Get().Find(typeid(T));
-  if (!info) {
-    Log::Error("AddComponent: type not registered (", typeid(T).name(), ")");
-    return nullptr;
-  }
-  return static_cast<T*>(Attach(info->create(), *info));
-}
-
 }  // namespace engine
