@@ -1,0 +1,51 @@
+// The real program, started headless as a player's machine would start it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+struct GameRun {
+  std::string output;
+  int status = -1;
+};
+
+GameRun RunGame(const std::string& args) {
+  auto data = std::filesystem::temp_directory_path() / ("zoravel-cli-" + std::to_string(::getpid()));
+  std::string cmd = std::string(ZORAVEL_BINARY) + " --headless --data-dir " + data.string() + " " + args + " 2>&1";
+  GameRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+  r.status = pclose(p);
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  return r;
+}
+
+TEST(HeadlessStart, BootThenMainMenuAfterSixFrames) {
+  GameRun r = RunGame("--frames 30");
+  EXPECT_EQ(r.status, 0) << r.output;
+  size_t boot = r.output.find("scene \"Boot\" loaded at frame 0 (t = 0 s)");
+  size_t menu = r.output.find("scene \"MainMenu\" loaded at frame 6 (t = 0.1 s)");
+  EXPECT_NE(boot, std::string::npos) << r.output;
+  EXPECT_NE(menu, std::string::npos) << r.output;
+  EXPECT_LT(boot, menu);
+  EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+}
+
+TEST(HeadlessStart, BadOptionsAreRefusedWithUsage) {
+  for (const char* bad : {"--frames", "--frames many", "--size 12", "--no-such-option"}) {
+    GameRun r = RunGame(bad);
+    EXPECT_NE(r.status, 0) << bad;
+    EXPECT_NE(r.output.find("usage:"), std::string::npos) << bad << ": " << r.output;
+  }
+}
+
+}  // namespace
