@@ -501,34 +501,10 @@ void World::RunEndOfFrameRoutines() {
 // ---------------- the frame ----------------
 
 void World::EachComponent(void (Component::*fn)()) {
-  const size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Object* o = objects_[i].get();
-    if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
-    const size_t m = o->components_.size();
-    for (size_t k = 0; k < m && k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->enabled_ || !c->started_) continue;
-      (c->*fn)();
-      if (!objects_[i] || o->destroyed_ || !o->activeInHierarchy_) break;
-    }
-  }
+  VisitActive([fn](Component& c) { (c.*fn)(); });
 }
 
-void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
-  const size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Object* o = objects_[i].get();
-    if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
-    const size_t m = o->components_.size();
-    for (size_t k = 0; k < m && k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->enabled_ || !c->started_) continue;
-      fn(*c);
-      if (!objects_[i] || o->destroyed_ || !o->activeInHierarchy_) break;
-    }
-  }
-}
+void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) { VisitActive(fn); }
 
 void World::NotifyApplicationResume() {
   ForEachActiveComponent([](Component& c) { c.OnApplicationResume(); });

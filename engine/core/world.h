@@ -166,6 +166,23 @@ class World {
   void UnloadSceneObjects();
   void ApplyPendingScene();
   void EachComponent(void (Component::*fn)());
+  // Calls fn on every started, enabled component of an active object, in update order; objects
+  // and components added meanwhile wait for the next pass.
+  template <class F>
+  void VisitActive(F&& fn) {
+    const size_t n = objects_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Object* o = objects_[i].get();
+      if (!o || o->destroyed_ || !o->activeInHierarchy_) continue;
+      const size_t m = o->components_.size();
+      for (size_t k = 0; k < m && k < o->components_.size(); ++k) {
+        Component* c = o->components_[k].get();
+        if (!c->enabled_ || !c->started_) continue;
+        fn(*c);
+        if (!objects_[i] || o->destroyed_ || !o->activeInHierarchy_) break;
+      }
+    }
+  }
   std::optional<std::vector<Object*>> Adopt(BuiltObjects& built, Transform* parent);
   void Compact();
 
