@@ -1,0 +1,95 @@
+#include "game/pictures/game_state_manager.h"
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/storage/data_folder.h"
+#include "game/pictures/loadable_objects.h"
+
+namespace zoravel {
+
+ZV_COMPONENT(GameStateManager) {}
+
+namespace {
+engine::Handle<GameStateManager> g_instance;
+}
+
+GameStateManager& GameStateManager::Instance() {
+  if (GameStateManager* m = g_instance.get(); m && !m->object().destroyed()) return *m;
+  auto& world = engine::World::Get();
+  engine::Object* o = world.CreateObject("GameStateManager");
+  world.DontDestroyOnLoad(o);
+  auto* m = o->AddComponent<GameStateManager>();
+  g_instance = m;
+  return *m;
+}
+
+GameState GameStateManager::SavedGameState() {
+  GameState state;
+  for (auto* marker : engine::World::Get().FindObjectsOfType<LoadablePositionalObject>())
+    marker->SaveIntoGameState(state);
+  for (auto* marker : engine::World::Get().FindObjectsOfType<LoadableNonPositionalObject>())
+    marker->SaveIntoGameState(state);
+  return state;
+}
+
+void GameStateManager::TakeGameStateSnapshot() { savingGameState = std::make_shared<GameState>(SavedGameState()); }
+
+std::string GameStateManager::GameStateFileNameAt(const std::string& key, const std::tm& t) {
+  int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "_%02d-%02d-%02d_%02d-%02d-%02d.json", hour12, t.tm_min, t.tm_sec, t.tm_mday,
+                t.tm_mon + 1, t.tm_year % 100);
+  return key + buf;
+}
+
+std::string GameStateManager::GameStateFilename(const std::string& key) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string name = GameStateFileNameAt(key, local);
+  if (engine::Platform::isAndroid) {
+    engine::DataFolder::CreateFolder("GameStates");
+    return (engine::DataFolder::Root() / "GameStates" / name).string();
+  }
+  return (engine::DataFolder::Root() / name).string();
+}
+
+std::string GameStateManager::SaveGameStateAtKey(const std::string& key, bool isFinale) {
+  if (!savingGameState) savingGameState = std::make_shared<GameState>();
+  ObjectSituation meta;
+  meta.isFinale = isFinale;
+  meta.level = engine::World::Get().activeSceneName();
+  savingGameState->positions.Set(GameState::kMetaKey, meta);
+  std::string path = GameStateFilename(key);
+  if (!engine::DataFolder::WriteFile(path, savingGameState->ToJson())) {
+    engine::Log::Error("could not write the saved scene ", path);
+    return "";
+  }
+  return path;
+}
+
+void GameStateManager::LoadGameStateAtPath(const std::string& path) {
+  currentGameState.reset();
+  if (path.empty()) return;
+  if (!engine::DataFolder::IsInside(path)) {
+    engine::Log::Warn("saved scene path outside the data folder refused: ", path);
+    return;
+  }
+  if (!engine::DataFolder::Exists(path)) return;
+  auto text = engine::DataFolder::ReadFile(path);
+  if (!text) return;
+  engine::Log::Info("saved scene ", path, ": ", *text);
+  std::string why;
+  auto state = GameState::FromJson(*text, &why);
+  if (!state) {
+    engine::Log::Warn("saved scene ", path, " cannot be read (", why, "); the level starts as designed");
+    return;
+  }
+  currentGameState = std::make_shared<GameState>(std::move(*state));
+}
+
+}  // namespace zoravel

@@ -1,0 +1,39 @@
+// Which picture file and which saved-scene file belong to each gallery slot. Kept in the key-value
+// store as paths relative to the data folder: "<slot key>" and "<slot key>GameState".
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "game/pictures/game_state.h"
+
+namespace zoravel {
+
+class GameStorage : public engine::Component {
+ public:
+  static GameStorage& Instance();
+
+  // Absolute path of the slot's picture, or none when the slot is empty (or its stored path
+  // would lead outside the data folder).
+  std::optional<std::string> getAPicture(const std::string& key);
+  void savePicture(const std::string& key, const std::optional<std::string>& name);
+  std::optional<std::string> gameStatePathAtKey(const std::string& key);
+  void saveGameState(const std::string& key, const std::optional<std::string>& name);
+  bool thereIsAPicture(const std::string& key);
+  // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an
+  // ordinary picture, else slot 0. None when full for an ordinary picture.
+  std::optional<std::string> firstFreeKey(bool isFinale);
+  bool IsFull();
+  // The slot's meta record, or none when its saved scene is missing or has none.
+  std::optional<ObjectSituation> MetaSituation(const std::string& pictureKey);
+  bool isFinaleFor(const std::string& key);
+  void cleanPicture(const std::string& key);
+  void Reset();
+
+ private:
+  std::optional<std::string> ReadPath(const std::string& storeKey);
+  void StorePath(const std::string& storeKey, const std::optional<std::string>& name);
+};
+
+}  // namespace zoravel

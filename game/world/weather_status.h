@@ -1,0 +1,9 @@
+// The level's weathers, in the order the weather button cycles them. Stored in saved pictures as
+// these integers: never renumber.
+#pragma once
+
+namespace zoravel {
+
+enum class WeatherStatus : int { Cloud = 0, Rain = 1, Lightning = 2, Snow = 3, Hail = 4 };
+
+}  // namespace zoravel
