@@ -1,0 +1,172 @@
+#include "game/world/water_surface.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/math/rounding.h"
+#include "game/util/array_extensions.h"
+
+namespace zoravel {
+
+void WaterSurface::Spawn(float Left, float Width, float Top, float Bottom) {
+  const int E = std::isfinite(Width) ? 5 * engine::RoundToInt(Width) : 0;
+  xpositions.clear();
+  ypositions.clear();
+  velocities.clear();
+  accelerations.clear();
+  left = Left;
+  bottom = Bottom;
+  baseheight = Top;
+  if (E < 1 || !std::isfinite(Left)) {
+    engine::Log::Warn("water: a strip ", Width, " units wide has no segment; the sea stays empty");
+    meshWidth = 0;
+    return;
+  }
+  const int N = E + 1;
+  meshWidth = Width / static_cast<float>(E);
+  xpositions.resize(static_cast<size_t>(N));
+  ypositions.assign(static_cast<size_t>(N), Top);
+  velocities.assign(static_cast<size_t>(N), 0.0f);
+  accelerations.assign(static_cast<size_t>(N), 0.0f);
+  xpositions[0] = Left;
+  for (int i = 1; i < N; ++i) xpositions[static_cast<size_t>(i)] = xpositions[static_cast<size_t>(i - 1)] + meshWidth;
+}
+
+void WaterSurface::setAverage(std::vector<float>& a, std::vector<float>& b) {
+  if (a.empty() || b.empty()) return;
+  float mean = (a.back() + b.front()) / 2;
+  a.back() = mean;
+  b.front() = mean;
+}
+
+void WaterSurface::JoinSeams(WaterSurface* l, WaterSurface& self, WaterSurface* r) {
+  if (l) {
+    setAverage(l->ypositions, self.ypositions);
+    setAverage(l->velocities, self.velocities);
+    setAverage(l->accelerations, self.accelerations);
+  }
+  if (r) {
+    setAverage(self.ypositions, r->ypositions);
+    setAverage(self.velocities, r->velocities);
+    setAverage(self.accelerations, r->accelerations);
+  }
+}
+
+void WaterSurface::Step(WaterSurface* leftWater, WaterSurface* rightWater, std::vector<float>* lineHeights) {
+  if (empty()) return;
+  const int N = nodeCount();
+  auto& y = ypositions;
+  auto& v = velocities;
+  JoinSeams(leftWater, *this, rightWater);
+  for (int i = 0; i < N; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    float a = -(springconstant * (y[k] - baseheight) + damping * v[k]);
+    y[k] += v[k];
+    v[k] += a;
+    accelerations[k] = a;
+  }
+  if (lineHeights) *lineHeights = y;
+  leftDeltas_.assign(static_cast<size_t>(N), 0.0f);
+  rightDeltas_.assign(static_cast<size_t>(N), 0.0f);
+  for (int pass = 0; pass < spreadPasses; ++pass) {
+    for (int i = 0; i < N; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (i > 0) {
+        leftDeltas_[k] = spread * (y[k] - y[k - 1]);
+        v[k - 1] += leftDeltas_[k];
+      }
+      if (i < N - 1) {
+        rightDeltas_[k] = spread * (y[k] - y[k + 1]);
+        v[k + 1] += rightDeltas_[k];
+      }
+    }
+    for (int i = 0; i < N; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (i > 0) y[k - 1] += leftDeltas_[k];
+      if (i < N - 1) y[k + 1] += rightDeltas_[k];
+    }
+    JoinSeams(leftWater, *this, rightWater);
+  }
+}
+
+int WaterSurface::NodeIndexAt(float xpos) const {
+  if (empty() || !(xpos >= xpositions.front()) || !(xpos <= xpositions.back())) return -1;
+  const float span = xpositions.back() - xpositions.front();
+  if (span <= 0) return 0;
+  int index = engine::RoundToInt((xpos - xpositions.front()) / span * static_cast<float>(nodeCount() - 1));
+  if (index < 0) index = 0;
+  if (index > nodeCount() - 1) index = nodeCount() - 1;
+  return index;
+}
+
+bool WaterSurface::Push(float xpos, float velocity) {
+  waveSplashed = true;
+  int index = NodeIndexAt(xpos);
+  if (index < 0) return false;
+  float& v = velocities[static_cast<size_t>(index)];
+  float nv = v + velocity;
+  if (nv > -0.4f && nv < 0.4f) v = nv;
+  return true;
+}
+
+void WaterSurface::MoveToLeft() {
+  if (empty()) return;
+  using A = ArrayExtensionMethods;
+  A::ShiftToRight(xpositions);
+  A::ShiftToRight(ypositions);
+  A::ShiftToRight(accelerations);
+  A::ShiftToRight(velocities);
+  xpositions[0] = xpositions[1] - meshWidth;
+  ypositions[0] = ypositions[1];
+  accelerations[0] = accelerations[1];
+  velocities[0] = velocities[1];
+}
+
+void WaterSurface::MoveToRight() {
+  if (empty()) return;
+  using A = ArrayExtensionMethods;
+  A::ShiftToLeft(xpositions);
+  A::ShiftToLeft(ypositions);
+  A::ShiftToLeft(accelerations);
+  A::ShiftToLeft(velocities);
+  const size_t last = xpositions.size() - 1;
+  xpositions[last] = xpositions[last - 1] + meshWidth;
+  ypositions[last] = ypositions[last - 1];
+  accelerations[last] = accelerations[last - 1];
+  velocities[last] = velocities[last - 1];
+}
+
+// Both loops end because every shift moves the strip by meshWidth > 0; an infinite target (a
+// camera without a screen to measure) moves nothing.
+void WaterSurface::MoveToLeftUntil(float minX) {
+  if (empty() || !std::isfinite(minX) || meshWidth <= 0) return;
+  while (minX < xpositions[0]) MoveToLeft();
+}
+
+void WaterSurface::MoveToRightUntil(float minX) {
+  if (empty() || !std::isfinite(minX) || meshWidth <= 0) return;
+  while (xpositions[0] < minX) MoveToRight();
+}
+
+void WaterSurface::MoveToRange(float minX) {
+  if (empty() || !std::isfinite(minX)) return;
+  const float first = xpositions[0];
+  if (first - minX > 0.5f) MoveToLeftUntil(minX);
+  else if (minX - first > 0.5f) MoveToRightUntil(minX);
+}
+
+WaterSurface::Run WaterSurface::WaveRun(int count) const {
+  const int N = nodeCount();
+  const int half = count / 2;
+  Run run{(N - count) / 2 - half, 2 * half};
+  // A strip narrower than two runs would put the run outside: keep it inside.
+  if (run.start < 0) {
+    run.length += run.start;
+    run.start = 0;
+  }
+  if (run.start + run.length > N) run.length = N - run.start;
+  if (run.length < 0) run.length = 0;
+  return run;
+}
+
+}  // namespace zoravel

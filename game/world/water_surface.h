@@ -1,0 +1,61 @@
+// The sea's surface as a row of springs: nodes about 0.2 units apart, each pulled back to a rest
+// height, with waves spreading from node to node. One step per rendered frame (no time step), so
+// the sea moves the same at any frame time. The Water component draws it and feeds it splashes.
+#pragma once
+
+#include <vector>
+
+namespace zoravel {
+
+class WaterSurface {
+ public:
+  static constexpr float springconstant = 0.02f;
+  static constexpr float damping = 0.04f;
+  static constexpr float spread = 0.05f;
+  static constexpr int spreadPasses = 8;
+
+  // Node arrays, index 0 at the left; all of one length N.
+  std::vector<float> xpositions, ypositions, velocities, accelerations;
+  float baseheight = 0, left = 0, bottom = 0, meshWidth = 0;
+  bool waveSplashed = false;
+
+  // Builds the nodes: E = 5 x (Width rounded, halves to even) segments, N = E + 1 nodes at rest.
+  // A width that gives no segment leaves the surface empty (and inert).
+  void Spawn(float Left, float Width, float Top, float Bottom);
+  int nodeCount() const { return static_cast<int>(xpositions.size()); }
+  int segmentCount() const { return nodeCount() > 0 ? nodeCount() - 1 : 0; }
+  bool empty() const { return nodeCount() < 2; }
+
+  // One frame: join the seams with the neighbours (either may be null), springs, then the spreading
+  // passes. `lineHeights`, if given, receives the heights after the spring step (what the surface
+  // line shows).
+  void Step(WaterSurface* leftWater, WaterSurface* rightWater, std::vector<float>* lineHeights = nullptr);
+
+  // Pushes the node nearest to xpos. False if xpos is outside the strip. A push that would make the
+  // node's speed reach 0.4 is dropped, not clamped. Marks waveSplashed either way.
+  bool Push(float xpos, float velocity);
+  // The nearest node to xpos (halves to even), or -1 outside the strip.
+  int NodeIndexAt(float xpos) const;
+
+  // Keeps the strip's left end near minX by shifting nodes (the strip's length never changes).
+  void MoveToRange(float minX);
+  void MoveToLeftUntil(float minX);
+  void MoveToRightUntil(float minX);
+  void MoveToLeft();
+  void MoveToRight();
+
+  // The nodes a self-made wave of `count` pushes: [start, start + length). Kept inside the strip.
+  struct Run {
+    int start = 0, length = 0;
+  };
+  Run WaveRun(int count) const;
+
+  // Both arrays' touching ends take their mean (last of a, first of b).
+  static void setAverage(std::vector<float>& a, std::vector<float>& b);
+
+ private:
+  static void JoinSeams(WaterSurface* leftWater, WaterSurface& self, WaterSurface* rightWater);
+  std::vector<float> leftDeltas_, rightDeltas_;
+};
+
+}  // namespace zoravel

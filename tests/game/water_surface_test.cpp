@@ -1,0 +1,110 @@
+// The spring sea: sizes, splashes, waves and following the camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/world/water_surface.h"
+
+using zoravel::WaterSurface;
+
+namespace {
+
+WaterSurface Strip(float left, float width) {
+  WaterSurface w;
+  w.Spawn(left, width, -3, -20);
+  return w;
+}
+
+TEST(WaterSurfaceTest, SizesRoundHalvesToEven) {
+  struct Case {
+    float width;
+    int segments;
+  };
+  for (Case c : {Case{20.5f, 100}, Case{21.5f, 110}, Case{20.4f, 100}, Case{0.4f, 0}, Case{-3, 0}}) {
+    WaterSurface w = Strip(0, c.width);
+    EXPECT_EQ(w.segmentCount(), c.segments) << c.width;
+    if (c.segments) {
+      EXPECT_FLOAT_EQ(w.meshWidth, c.width / c.segments);
+      EXPECT_NEAR(w.xpositions.back(), c.width, 1e-3);
+      EXPECT_FLOAT_EQ(w.ypositions[5], -3);
+    }
+  }
+}
+
+TEST(WaterSurfaceTest, PushesAreDroppedNotClampedAndOutsideIsIgnored) {
+  WaterSurface w = Strip(0, 20);
+  int i = w.NodeIndexAt(10);
+  struct Case {
+    float start, push, expect;
+  };
+  for (Case c : {Case{0.35f, 0.1f, 0.35f}, Case{0.35f, -0.1f, 0.25f}, Case{0, -0.39f, -0.39f}, Case{0, 0.4f, 0}, Case{0.2f, 0, 0.2f}}) {
+    w.velocities[static_cast<size_t>(i)] = c.start;
+    w.waveSplashed = false;
+    EXPECT_TRUE(w.Push(10, c.push));
+    EXPECT_FLOAT_EQ(w.velocities[static_cast<size_t>(i)], c.expect) << c.start << " + " << c.push;
+    EXPECT_TRUE(w.waveSplashed);
+  }
+  w.waveSplashed = false;
+  EXPECT_FALSE(w.Push(-1, -0.1f));
+  EXPECT_TRUE(w.waveSplashed) << "a splash outside still counts as a splash";
+  EXPECT_EQ(w.NodeIndexAt(std::numeric_limits<float>::quiet_NaN()), -1);
+}
+
+TEST(WaterSurfaceTest, WaveRunsAreCentredHalfARunLeft) {
+  WaterSurface w = Strip(0, 20);  // N = 101
+  ASSERT_EQ(w.nodeCount(), 101);
+  struct Case {
+    int count, start, length;
+  };
+  for (Case c : {Case{20, 30, 20}, Case{7, 44, 6}, Case{6, 44, 6}, Case{29, 22, 28}}) {
+    auto run = w.WaveRun(c.count);
+    EXPECT_EQ(run.start, c.start) << c.count;
+    EXPECT_EQ(run.length, c.length) << c.count;
+  }
+  WaterSurface narrow = Strip(0, 4);  // N = 21: a run of 20 would start at -9
+  auto run = narrow.WaveRun(20);
+  EXPECT_GE(run.start, 0);
+  EXPECT_LE(run.start + run.length, narrow.nodeCount());
+}
+
+TEST(WaterSurfaceTest, FollowingTheCameraShiftsNodesAndKeepsTheLength) {
+  WaterSurface w = Strip(0, 20);
+  w.ypositions[0] = -2.5f;
+  w.MoveToRange(0.4f);
+  EXPECT_FLOAT_EQ(w.xpositions[0], 0) << "a lag of 0.5 or less is left alone";
+  w.MoveToRange(7.3f);
+  EXPECT_GE(w.xpositions[0], 7.3f - 1e-4f);
+  EXPECT_LT(w.xpositions[0], 7.3f + w.meshWidth);
+  EXPECT_EQ(w.nodeCount(), 101);
+  EXPECT_NEAR(w.xpositions.back() - w.xpositions.front(), 20, 1e-3);
+  w.MoveToRange(-3);
+  EXPECT_LE(w.xpositions[0], -3 + 1e-4f);
+  EXPECT_FLOAT_EQ(w.ypositions[0], w.ypositions[1]) << "a new left node starts as its neighbour";
+  // A camera without a measurable view gives an infinite bound: nothing moves, nothing hangs.
+  float before = w.xpositions[0];
+  w.MoveToRange(-std::numeric_limits<float>::infinity());
+  w.MoveToRange(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(w.xpositions[0], before);
+}
+
+TEST(WaterSurfaceTest, ASplashRipplesOutwardsAndSettles) {
+  WaterSurface w = Strip(0, 20);
+  w.Push(10, -0.3f);
+  int mid = w.NodeIndexAt(10);
+  std::vector<float> line;
+  w.Step(nullptr, nullptr, &line);
+  EXPECT_LT(line[static_cast<size_t>(mid)], -3) << "the line shows the spring step";
+  for (int i = 0; i < 10; ++i) w.Step(nullptr, nullptr);
+  EXPECT_LT(w.ypositions[static_cast<size_t>(mid + 5)], -3 + 1e-3f) << "the wave has spread";
+  for (int i = 0; i < 3000; ++i) w.Step(nullptr, nullptr);
+  for (float y : w.ypositions) EXPECT_NEAR(y, -3, 1e-3);
+  // An isolated strip has free ends: node 0 only exchanges with node 1.
+  WaterSurface a = Strip(0, 4), b = Strip(4, 4);
+  a.ypositions.back() = -2;
+  b.ypositions.front() = -4;
+  a.Step(nullptr, &b);
+  EXPECT_FLOAT_EQ(a.ypositions.back(), b.ypositions.front()) << "joined waters share their seam";
+}
+
+}  // namespace
