@@ -56,13 +56,14 @@ class Handle {
   Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
 
   // The target, or nullptr once it has been destroyed (or if the handle was never set).
-  T* get() const {
-    if (generation_ == 0) return nullptr;
+  T* get() const { return live() ? static_cast<T*>(detail::HandleTable::Get().slots[slot_].item) : nullptr; }
+  // Whether the target still exists (usable where T is only declared).
+  bool live() const {
+    if (generation_ == 0) return false;
     auto& table = detail::HandleTable::Get();
-    if (slot_ >= table.slots.size()) return nullptr;
+    if (slot_ >= table.slots.size()) return false;
     const detail::Slot& s = table.slots[slot_];
-    if (s.generation != generation_ || !s.item) return nullptr;
-    return static_cast<T*>(s.item);
+    return s.generation == generation_ && s.item;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -123,7 +124,7 @@ class HandleList {
   void Prune() {
     std::size_t w = 0;
     for (std::size_t r = 0; r < items_.size(); ++r)
-      if (items_[r].get()) items_[w++] = items_[r];
+      if (items_[r].live()) items_[w++] = items_[r];
     items_.resize(w);
   }
 

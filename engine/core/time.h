@@ -8,6 +8,8 @@ struct Time {
   static inline double time = 0;
   // Seconds since the previous frame; inside a fixed step it reads fixedDeltaTime.
   static inline float deltaTime = 0;
+  // deltaTime smoothed over recent frames (equal to it at a steady frame rate).
+  static inline float smoothDeltaTime = 0;
   // The physics step.
   static inline float fixedDeltaTime = 0.02f;
   // A slow frame advances the simulation by at most this much (so it cannot spiral).

@@ -37,6 +37,7 @@ void World::Reset() {
   fixedAccumulator_ = 0;
   Time::time = 0;
   Time::deltaTime = 0;
+  Time::smoothDeltaTime = 0;
   Time::frameCount = 0;
   Time::inFixedStep = false;
   for (System* s : systems_) s->Reset();
@@ -547,6 +548,7 @@ void World::Frame(float deltaSeconds) {
 
   float dt = std::clamp(deltaSeconds, 0.0f, Time::maximumDeltaTime);
   Time::deltaTime = dt;
+  Time::smoothDeltaTime = Time::frameCount == 0 ? dt : Time::smoothDeltaTime * 0.8f + dt * 0.2f;
 
   RunStartPass();
 

@@ -11,6 +11,7 @@ ZV_COMPONENT(Camera) {
   t.field("backgroundColor", &Camera::backgroundColor);
   t.field("depth", &Camera::depth);
   t.field("viewport", &Camera::viewport);
+  t.field("fieldOfView", &Camera::fieldOfView);
   t.field("nearClipPlane", &Camera::nearClipPlane);
   t.field("farClipPlane", &Camera::farClipPlane);
 }

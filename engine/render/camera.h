@@ -16,6 +16,8 @@ class Camera : public Component {
   // The part of the screen it draws to, normalised.
   Rect viewport{0, 0, 1, 1};
 
+  // Only for perspective views (nothing in the game draws one).
+  float fieldOfView = 60;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
 
