@@ -1,6 +1,7 @@
 #include "game/pictures/game_state.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -93,8 +94,9 @@ ObjectSituation ReadSituation(const nlohmann::json& j) {
     ReadFloat(r, "w", s.rotation.w);
   }
   if (j.contains("weatherStatus") && j["weatherStatus"].is_number_integer()) {
+    // Kept as read; a value that names no weather is ignored when the level is restored.
     long long w = j["weatherStatus"].get<long long>();
-    if (w >= 0 && w <= 4) s.weatherStatus = static_cast<WeatherStatus>(w);
+    if (w >= INT32_MIN && w <= INT32_MAX) s.weatherStatus = static_cast<WeatherStatus>(w);
   }
   if (j.contains("isFinale") && j["isFinale"].is_boolean()) s.isFinale = j["isFinale"].get<bool>();
   if (j.contains("level") && j["level"].is_string()) s.level = j["level"].get<std::string>();

@@ -1,5 +1,6 @@
 #include "game/pictures/loadable_objects.h"
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/snapshot_hooks.h"
@@ -42,6 +43,10 @@ void LoadableNonPositionalObject::Setup() {
   if (!current) return;
   const ObjectSituation* s = current->positions.Find(object().name);
   if (!s) return;
+  if (!IsWeather(s->weatherStatus)) {
+    engine::Log::Warn("saved scene: weather ", static_cast<int>(s->weatherStatus), " is not a weather; kept as designed");
+    return;
+  }
   if (SnapshotHooks::setWeather) SnapshotHooks::setWeather(object(), s->weatherStatus);
 }
 

@@ -118,7 +118,7 @@ TEST_F(SavedStateTest, ReadingToleratesShortListsMissingMembersAndRejectsJunk) {
   auto state = GameState::FromJson(R"({"_keys":["a"],"_values":[{"weatherStatus":9,"isFinale":"yes"}]})");
   ASSERT_TRUE(state);
   const ObjectSituation* a = state->positions.Find("a");
-  EXPECT_EQ(a->weatherStatus, WeatherStatus::Cloud) << "an out-of-range weather keeps its default";
+  EXPECT_EQ(static_cast<int>(a->weatherStatus), 9) << "kept as read; the restore ignores it";
   EXPECT_FALSE(a->isFinale);
   EXPECT_EQ(a->level, "Default");
 }
@@ -161,6 +161,16 @@ TEST_F(SavedStateTest, RestoreMovesNamedObjectsAfterTheirStartAndTakesThemOffThe
   EXPECT_EQ(other->transform().position(), (Vec3{2, 2, 0}));
   EXPECT_EQ(removedFromIsland, (std::vector<std::string>{"Lion", "Lion"}));
   EXPECT_EQ(restoredWeather, WeatherStatus::Hail);
+  GameStateManager::Instance().currentGameState.reset();
+}
+
+TEST_F(SavedStateTest, ARestoredWeatherThatNamesNoWeatherLeavesTheDesignedOne) {
+  auto state = GameState::FromJson(R"({"_keys":["Commands"],"_values":[{"weatherStatus":7}]})");
+  ASSERT_TRUE(state);
+  GameStateManager::Instance().currentGameState = std::make_shared<GameState>(*state);
+  world().CreateObject("Commands")->AddComponent<LoadableNonPositionalObject>();
+  Frames(3);
+  EXPECT_FALSE(restoredWeather);
   GameStateManager::Instance().currentGameState.reset();
 }
 
