@@ -19,8 +19,12 @@ World& World::Get() {
 }
 
 void World::Reset() {
+  // OnDestroy may create objects (a manager made on first use): collect the roots first.
+  std::vector<Handle<Object>> roots;
   for (auto& o : objects_)
-    if (o && !o->transform_.parent_) DestroyNow(o.get());
+    if (o && !o->transform_.parent_) roots.push_back(o.get());
+  for (auto& h : roots)
+    if (Object* o = h.get()) DestroyNow(o);
   objects_.clear();
   for (auto& [id, r] : routines_)
     if (r.top) r.top.destroy();
@@ -309,8 +313,10 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
 }
 
 void World::UnloadSceneObjects() {
+  std::vector<Object*> roots;
   for (auto& o : objects_)
-    if (o && !o->transform_.parent_ && !o->kept_) Destroy(o.get());
+    if (o && !o->transform_.parent_ && !o->kept_) roots.push_back(o.get());
+  for (Object* o : roots) Destroy(o);
   DestroyMarked();
   // Components of the old scene that never started must not start now.
   std::vector<Handle<Component>> keep;
