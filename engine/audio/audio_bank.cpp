@@ -103,6 +103,7 @@ bool ReadEvent(const std::string& name, const Json& j, BankEvent& e, std::string
   if (std::count(name.begin(), name.end(), '*') > 1) return err = "a pattern may hold one \"*\" only", false;
   if (j.contains("clips") && !ReadClips(j["clips"], e.group.clips, err)) return false;
   if (!ReadNumber(j, "volume", 0, 1, e.group.volume, err)) return false;
+  if (!ReadNumber(j, "pitch", 0.5f, 2, e.group.pitch, err)) return false;
   if (!ReadNumber(j, "volumeVariation", 0, 1, e.group.volumeVariation, err)) return false;
   if (!ReadNumber(j, "pitchVariation", 0, 0.5f, e.group.pitchVariation, err)) return false;
   if (!ReadNumber(j, "minInterval", 0, 60, e.group.minInterval, err)) return false;
@@ -257,7 +258,7 @@ void AudioBank::FireCustomEvent(const std::string& name, const Object* origin) {
     e->lastPick = pick;
     e->lastTime = Time::time;
     const float volume = g.volume * (1 + Random::Range(-g.volumeVariation, g.volumeVariation));
-    const float pitch = 1 + Random::Range(-g.pitchVariation, g.pitchVariation);
+    const float pitch = g.pitch * (1 + Random::Range(-g.pitchVariation, g.pitchVariation));
     Audio::Play(AudioClips::Load(g.clips[static_cast<size_t>(pick)]), volume, pitch, false, name,
                 origin ? origin->name : std::string());
   }

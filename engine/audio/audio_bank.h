@@ -10,10 +10,10 @@
 //   }
 //
 // An event plays one clip of its group, picked at random but never the same twice in a row, at the
-// group's volume and pitch varied by up to ± the variations (fractions of 1). "playlist" (one action
-// or a list) acts on the MusicPlaylist of the named object: "play", "stop", "next", "fadeIn",
-// "fadeOut" (with "seconds"), "volume" (with "volume"), "switch" (with "clips"). A name with one "*"
-// is a pattern for the names without an entry of their own; the most specific pattern wins.
+// group's volume and pitch ("pitch", 1 unless set) varied by up to ± the variations (fractions of
+// 1). "playlist" (one action or a list) acts on the MusicPlaylist of the named active object:
+// "play", "stop", "next", "fadeIn", "fadeOut" (with "seconds"), "volume" (with "volume"), "switch"
+// (with "clips"). A name with one "*" is a pattern for the names without an entry of their own; the most specific pattern wins.
 // An event the bank does not know plays nothing.
 #pragma once
 
@@ -27,6 +27,7 @@ namespace engine {
 struct SoundGroup {
   std::vector<std::string> clips;
   float volume = 1;
+  float pitch = 1;  // 0.5..2: one clip serves big and small animals
   float volumeVariation = 0;
   float pitchVariation = 0;
   float minInterval = 0;  // seconds: a group fired again sooner stays silent
