@@ -39,6 +39,7 @@ struct Voice {
   int channel = -1;  // on the device; -1 on the silent output
   double end = 0;    // game time when a silent voice ends
   bool loop = false;
+  float volume = 0;
 };
 
 enum class Output { Unopened, Device, Silent };
@@ -127,6 +128,15 @@ void Audio::UseSilentOutput() {
   if (s.output == Output::Unopened) s.output = Output::Silent;
 }
 
+void Audio::UseDeviceOutput() {
+  State& s = S();
+  s.silentRequested = false;
+  if (s.output == Output::Silent) {
+    StopAll();
+    s.output = Output::Unopened;
+  }
+}
+
 bool Audio::deviceOpen() { return S().output == Output::Device; }
 
 VoiceId Audio::Play(const ClipPtr& clip, float volume, float pitch, bool loop, const std::string& event,
@@ -138,6 +148,7 @@ VoiceId Audio::Play(const ClipPtr& clip, float volume, float pitch, bool loop, c
   pitch = ClampPitch(pitch);
   Voice v;
   v.loop = loop;
+  v.volume = volume;
   if (s.output == Output::Device) {
     Mix_Chunk* chunk = ChunkFor(*clip, pitch);
     if (!chunk) return 0;
@@ -157,9 +168,15 @@ VoiceId Audio::Play(const ClipPtr& clip, float volume, float pitch, bool loop, c
 
 void Audio::SetVolume(VoiceId id, float volume) {
   auto it = S().voices.find(id);
-  if (it == S().voices.end() || it->second.channel < 0) return;
-  if (S().channelVoice[it->second.channel] != id) return;
+  if (it == S().voices.end()) return;
+  it->second.volume = ClampVolume(volume);
+  if (it->second.channel < 0 || S().channelVoice[it->second.channel] != id) return;
   Mix_Volume(it->second.channel, static_cast<int>(std::lround(ClampVolume(volume) * MIX_MAX_VOLUME)));
+}
+
+float Audio::VolumeOf(VoiceId id) {
+  auto it = S().voices.find(id);
+  return it != S().voices.end() && VoiceAlive(id, it->second) ? it->second.volume : 0.0f;
 }
 
 void Audio::Stop(VoiceId id) {

@@ -30,6 +30,8 @@ class Audio {
  public:
   // Never open the device; sounds go to the silent output (and the play log).
   static void UseSilentOutput();
+  // Open the device again on the next sound (after UseSilentOutput; the default otherwise).
+  static void UseDeviceOutput();
   // True once the device is open and sounds are heard.
   static bool deviceOpen();
 
@@ -38,6 +40,8 @@ class Audio {
   static VoiceId Play(const ClipPtr& clip, float volume, float pitch = 1, bool loop = false,
                       const std::string& event = "", const std::string& origin = "");
   static void SetVolume(VoiceId v, float volume);
+  // The voice's volume now (0 once it has ended).
+  static float VolumeOf(VoiceId v);
   static void Stop(VoiceId v);
   static bool IsPlaying(VoiceId v);
   static void StopAll();

@@ -13,8 +13,8 @@
 // group's volume and pitch ("pitch", 1 unless set) varied by up to ± the variations (fractions of
 // 1). "playlist" (one action or a list) acts on the MusicPlaylist of the named active object:
 // "play", "stop", "next", "fadeIn", "fadeOut" (with "seconds"), "volume" (with "volume"), "switch"
-// (with "clips"). A name with one "*" is a pattern for the names without an entry of their own; the most specific pattern wins.
-// An event the bank does not know plays nothing.
+// (with "clips"). A name with one "*" is a pattern for the names without an entry of their own;
+// the most specific pattern wins. An event the bank does not know plays nothing.
 #pragma once
 
 #include <string>

@@ -19,7 +19,7 @@ ZV_COMPONENT(AudioSource) {
 }
 
 void AudioSource::Start() {
-  applied_ = effectiveVolume();
+  Apply();
   if (playOnAwake) Play();
 }
 
@@ -88,6 +88,13 @@ void AudioSource::Apply() {
 bool AudioSource::isPlaying() const {
   Prune();
   return !voices_.empty();
+}
+
+std::vector<VoiceId> AudioSource::voices() const {
+  Prune();
+  std::vector<VoiceId> out;
+  for (const Playing& p : voices_) out.push_back(p.id);
+  return out;
 }
 
 void AudioSource::Prune() const {

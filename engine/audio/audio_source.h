@@ -36,6 +36,8 @@ class AudioSource : public Component {
   float effectiveVolume() const { return ClampVolume(volume); }
   // Any voice of this emitter is sounding.
   bool isPlaying() const;
+  // The voices still sounding, oldest first.
+  std::vector<VoiceId> voices() const;
   // Seconds of `clip` at normal speed; 0 without a playable clip.
   float clipLength() const;
   ClipPtr clipData() const;

@@ -167,6 +167,23 @@ TEST_F(AudioTest, OneShotsOverlapAndStopWithTheirEmitter) {
   EXPECT_EQ(played().size(), 3u);
 }
 
+TEST_F(AudioTest, VolumeChangeReachesOneShotsStillSounding) {
+  Object* o = world().CreateObject("o");
+  auto* src = o->AddComponent<AudioSource>();
+  src->PlayOneShot("tone_a.wav", 0.5f);
+  src->PlayOneShot("tone_b.wav");
+  auto v = src->voices();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v[0]), 0.5f);
+  src->SetVolume(0.4f);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v[0]), 0.2f);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v[1]), 0.4f);
+  src->volume = 0.8f;  // straight into the field: applied after the frame's updates
+  Frames(1);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v[0]), 0.4f);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v[1]), 0.8f);
+}
+
 TEST_F(AudioTest, InactiveEmitterPlaysNothing) {
   Object* o = world().CreateObject("o");
   auto* src = o->AddComponent<AudioSource>();
@@ -403,6 +420,40 @@ TEST_F(AudioWithoutBankTest, MissingBankWarnsOnceAndPlaysNothing) {
   EXPECT_TRUE(played().empty());
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
   EXPECT_TRUE(log.Contains("sounds/bank.json not found"));
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer path, on SDL's dummy driver: nothing is heard, but clips are rendered for the device,
+// played on its channels, re-voiced and stopped exactly as in the window.
+TEST_F(AudioTest, DeviceOutputOnTheDummyDriver) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Audio::UseDeviceOutput();
+  Object* o = world().CreateObject("o");
+  auto* src = o->AddComponent<AudioSource>();
+  src->PlayOneShot("tone_a.wav");
+  if (!Audio::deviceOpen()) {
+    Audio::UseSilentOutput();
+    GTEST_SKIP() << "SDL has no dummy sound driver here";
+  }
+  for (float pitch : {0.9f, 1.0f, 1.1f, 0.25f, 4.0f}) {
+    src->pitch = pitch;
+    src->PlayOneShot("tone_b.wav");
+  }
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_GE(Audio::playingCount(), 2);
+  src->SetVolume(0.3f);
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_EQ(played().size(), 6u);
+  // More voices than channels: the extra ones are dropped, nothing breaks.
+  for (int i = 0; i < 40; ++i) src->PlayOneShot("music_a.wav");
+  EXPECT_LE(Audio::playingCount(), 32);
+  Audio::Shutdown();
+  Audio::UseSilentOutput();
+  EXPECT_FALSE(Audio::deviceOpen());
 }
 
 }  // namespace
