@@ -98,6 +98,34 @@ TEST(WavDecode, ShortDataChunkKeepsWhatIsThere) {
   EXPECT_EQ(clip.samples, (std::vector<int16_t>{7}));
 }
 
+TEST(WavDecode, DamagedFilesNeverReadPastTheirBytes) {
+  // Every cut of a good file and many single-byte changes: each is decoded or refused, never more.
+  std::string data;
+  for (int i = 0; i < 64; ++i) data += Le16(i * 300 - 9000);
+  const std::string good = Wav(1, 2, 22050, 16, data);
+  for (size_t n = 0; n <= good.size(); ++n) {
+    engine::AudioClip clip;
+    std::string err;
+    std::string cut = good.substr(0, n);
+    if (engine::DecodeWav(cut, clip, err)) {
+      EXPECT_LE(clip.samples.size() * 4, n);
+    } else {
+      EXPECT_FALSE(err.empty());
+    }
+  }
+  uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::string bad = good;
+    bad[(seed >> 8) % bad.size()] = static_cast<char>(seed >> 24);
+    engine::AudioClip clip;
+    std::string err;
+    if (engine::DecodeWav(bad, clip, err)) {
+      EXPECT_LE(clip.samples.size(), bad.size());
+    }
+  }
+}
+
 // ---- clips and output ----
 
 TEST_F(AudioTest, ClipsAreDecodedOnceAndMissingOnesWarnOnce) {
@@ -377,6 +405,19 @@ TEST_F(AudioTest, BrokenBankGivesAClearErrorAndNoSounds) {
   EXPECT_TRUE(AudioBank::LoadFromText("{\"events\": {}}", "bank.json"));
   EXPECT_EQ(AudioBank::eventCount(), 0u);
   EXPECT_TRUE(AudioBank::loadErrors().empty());
+}
+
+TEST_F(AudioTest, EveryCutOfABankLoadsOrIsRefusedCleanly) {
+  const std::string text = R"({"events": {"SfxCustom_Tap": {"clips": ["tone_a.wav"], "volume": 0.5},
+    "SfxCustom_Fade": {"playlist": [{"target": "Music", "action": "fadeOut", "seconds": 2}]}}})";
+  LogCapture log;
+  for (size_t n = 0; n <= text.size(); ++n) {
+    AudioBank::LoadFromText(text.substr(0, n), "bank.json");
+    AudioBank::FireCustomEvent("SfxCustom_Tap", nullptr);
+    AudioBank::FireCustomEvent("SfxCustom_Fade", nullptr);
+  }
+  EXPECT_TRUE(AudioBank::LoadFromText(text, "bank.json"));
+  EXPECT_EQ(AudioBank::eventCount(), 2u);
 }
 
 TEST_F(AudioTest, BadEntriesAreLeftOutAndNamed) {
