@@ -38,6 +38,7 @@ class MusicPlaylist : public Component {
   bool isPlaying() const { return playing_; }
   int currentIndex() const { return index_; }
   const std::string& currentClip() const;
+  VoiceId voice() const { return voice_; }
 
  private:
   void StartClip();

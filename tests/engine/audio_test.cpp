@@ -286,6 +286,22 @@ TEST_F(AudioTest, PlaylistFallsSilentWhileSwitchedOffAndResumes) {
   EXPECT_EQ(Audio::playingCount(), 1);
 }
 
+TEST_F(AudioTest, PlaylistFadesInAtItsVolume) {
+  Object* o = world().CreateObject("Music");
+  auto* list = o->AddComponent<MusicPlaylist>();
+  list->clips = {"music_a.wav"};
+  list->volume = 0.6f;
+  list->fadeSeconds = 1;
+  Frames(1);
+  EXPECT_NEAR(Audio::VolumeOf(list->voice()), 0.6f / 60, 0.01f);
+  Seconds(0.5f);
+  EXPECT_NEAR(Audio::VolumeOf(list->voice()), 0.3f, 0.02f);
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(list->voice()), 0.6f);
+  list->SetVolume(3);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(list->voice()), 1);
+}
+
 TEST_F(AudioTest, PlaylistFadesOutThenStops) {
   Object* o = world().CreateObject("Music");
   auto* list = o->AddComponent<MusicPlaylist>();
