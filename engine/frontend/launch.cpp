@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/world.h"
@@ -89,6 +90,8 @@ bool StartGame(const LaunchOptions& options) {
 }
 
 int RunHeadless(const LaunchOptions& options) {
+  // No one listens to a headless run: sounds are only logged.
+  Audio::UseSilentOutput();
   if (!StartGame(options)) return 1;
   const int frames = options.frames >= 0 ? options.frames : 600;
   const float dt = 1.0f / 60.0f;
