@@ -17,18 +17,38 @@ float Curve::Apply(float t) const {
   if (type == CurveType::Stepped) return 0;
   if (type == CurveType::Linear || !(t > 0)) return t > 0 ? std::min(t, 1.0f) : 0.0f;
   if (t >= 1) return 1;
-  // Solve x(s) = t on the Bézier's x, then read y(s). x is monotonic for control x in [0, 1].
+  // Solve x(s) = t on the Bézier's x (Newton's method, bisection if it stalls), then read y(s).
+  // x is monotonic since the control points' x lie in [0, 1].
   auto bez = [](float p1, float p2, float s) {
     float u = 1 - s;
     return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
   };
-  float lo = 0, hi = 1, s = t;
-  for (int i = 0; i < 32; ++i) {
-    s = (lo + hi) / 2;
-    float x = bez(cx1, cx2, s);
-    if (std::fabs(x - t) < 1e-6f) break;
-    if (x < t) lo = s;
-    else hi = s;
+  auto slope = [](float p1, float p2, float s) {
+    float u = 1 - s;
+    return 3 * u * u * p1 + 6 * u * s * (p2 - p1) + 3 * s * s * (1 - p2);
+  };
+  float s = t;
+  bool solved = false;
+  for (int i = 0; i < 6; ++i) {
+    float err = bez(cx1, cx2, s) - t;
+    if (std::fabs(err) < 1e-6f) {
+      solved = true;
+      break;
+    }
+    float d = slope(cx1, cx2, s);
+    if (std::fabs(d) < 1e-6f) break;
+    s -= err / d;
+    if (s < 0 || s > 1) break;
+  }
+  if (!solved) {
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 32; ++i) {
+      s = (lo + hi) / 2;
+      float x = bez(cx1, cx2, s);
+      if (std::fabs(x - t) < 1e-6f) break;
+      if (x < t) lo = s;
+      else hi = s;
+    }
   }
   return bez(cy1, cy2, s);
 }

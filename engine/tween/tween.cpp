@@ -228,6 +228,19 @@ Tween Tween::To(Object* target, std::function<Vec3()> get, std::function<void(Ve
                 float duration) {
   return MakeValue<Vec3>(target, std::move(get), std::move(set), to, duration);
 }
+Tween Tween::Fade(Object* target, std::function<Color()> get, std::function<void(Color)> set, float alpha,
+                  float duration) {
+  if (!get || !set) return {};
+  return MakeValue<float>(
+      target, [get] { return get().a; },
+      [get, set](float a) {
+        Color c = get();
+        c.a = a;
+        set(c);
+      },
+      alpha, duration);
+}
+
 Tween Tween::To(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
   return MakeValue<float>(nullptr, std::move(get), std::move(set), to, duration);
 }
@@ -307,6 +320,17 @@ Tween& Tween::SetTarget(Object* target) {
   if (node_) {
     node_->hasTarget = target != nullptr;
     node_->target = target;
+  }
+  return *this;
+}
+Tween& Tween::BindTo(Component* owner) {
+  if (node_) {
+    node_->hasOwner = owner != nullptr;
+    node_->owner = owner;
+    if (owner) {
+      node_->hasTarget = true;
+      node_->target = &owner->object();
+    }
   }
   return *this;
 }

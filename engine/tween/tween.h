@@ -34,6 +34,7 @@
 namespace engine {
 
 class Object;
+class Component;
 class Sequence;
 
 namespace detail {
@@ -84,8 +85,12 @@ class Tween {
                   float duration);
   static Tween To(Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
                   float duration);
+  // Only the alpha of a colour reached through a getter and a setter; the colour's other channels
+  // are read again at every step, so a colour tween may run beside it.
+  static Tween Fade(Object* target, std::function<Color()> get, std::function<void(Color)> set, float alpha,
+                    float duration);
   // The same without a target: the caller must make sure what the setter writes outlives the
-  // tween, or bind it later with SetTarget.
+  // tween, or bind it later with SetTarget or BindTo.
   static Tween To(std::function<float()> get, std::function<void(float)> set, float to, float duration);
   static Tween To(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration);
   // An empty sequence to Append tweens to.
@@ -106,6 +111,11 @@ class Tween {
   Tween& SetDelay(float seconds);
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
   Tween& SetTarget(Object* target);
+  // Ties the tween to a component as well: it dies with the component (and the component's object
+  // becomes its target). For getters and setters that reach into a component, for example
+  //   Tween::To([cam] { return cam->backgroundColor; }, [cam](Color c) { cam->backgroundColor = c; },
+  //             sky, 1.5f).BindTo(cam);
+  Tween& BindTo(Component* owner);
   Tween& OnStart(std::function<void()> fn);
   Tween& OnUpdate(std::function<void()> fn);
   // After each round of a looping tween.

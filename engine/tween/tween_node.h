@@ -22,6 +22,8 @@ class TweenNode {
   // Settings.
   Handle<Object> target;
   bool hasTarget = false;
+  Handle<Component> owner;
+  bool hasOwner = false;
   float delay = 0;
   int loops = 1;  // -1: endless
   LoopType loopType = LoopType::Restart;
@@ -44,6 +46,7 @@ class TweenNode {
   }
   float Span() const { return delay + FullDuration(); }
   bool TargetGone() const {
+    if (hasOwner && !owner.get()) return true;
     if (!hasTarget) return false;
     Object* o = target.get();
     return !o || o->destroyed();

@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
+#include "engine/core/registry.h"
+#include "support/probe.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -430,6 +432,74 @@ TEST_F(TweenTest, WorldResetForgetsEveryTween) {
   world().Reset();
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::Probe;
+
+class TweenBindingTest : public testing_support::WorldTest {};
+
+TEST_F(TweenBindingTest, BoundToAComponentDiesWithIt) {
+  Object* o = world().CreateObject("Sprite");
+  auto* probe = o->AddComponent<Probe>();
+  Tween t = Tween::To([probe] { return probe->speed; }, [probe](float v) { probe->speed = v; }, 10.0f, 1)
+                .SetEase(Ease::Linear)
+                .BindTo(probe);
+  Tween::Update(0.5f);
+  EXPECT_NEAR(probe->speed, 5.0f, 1e-5f);
+  world().Destroy(probe);  // the component only; the object stays
+  Frames(1);
+  EXPECT_NE(world().Find("Sprite"), nullptr);
+  Tween::Update(0.25f);  // would write into a freed component
+  EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenBindingTest, FadeTouchesOnlyAlphaBesideAColourTween) {
+  Object* o = world().CreateObject("Cloud");
+  Color c{1, 1, 1, 1};
+  auto get = [&c] { return c; };
+  auto set = [&c](Color v) { c = v; };
+  Tween::To(o, get, set, Color{0, 0, 0, 1}, 1).SetEase(Ease::Linear);
+  Tween::Fade(o, get, set, 0.0f, 2).SetEase(Ease::Linear);
+  Tween::Update(0.5f);
+  EXPECT_NEAR(c.r, 0.5f, 1e-5f);
+  // The colour tween wrote alpha 1 first; the fade, made later, writes after it.
+  EXPECT_NEAR(c.a, 0.75f, 1e-5f);
+  Tween::Update(1.5f);
+  EXPECT_NEAR(c.r, 0.0f, 1e-5f);
+  EXPECT_NEAR(c.a, 0.0f, 1e-5f);
+}
+
+TEST_F(TweenBindingTest, DestroyedAtOnceIsNeverWritten) {
+  Object* o = world().CreateObject("Gone");
+  Tween t = Tween::Move(o, {1, 1, 0}, 1);
+  Tween::Update(0.1f);
+  world().DestroyImmediate(o);
+  Tween::Update(0.1f);
+  EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenBindingTest, LoopingTweenInsideASequenceAndAYoyoSequence) {
+  Object* o = world().CreateObject("Pulse");
+  int rounds = 0;
+  Sequence s = Tween::NewSequence(o);
+  s.Append(Tween::Scale(o, 2.0f, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo))
+      .AppendCallback([&] { ++rounds; })
+      .SetLoops(2, LoopType::Yoyo);
+  struct Step {
+    float dt, scale;
+  };
+  // Inner: up in 0.5 s, down in 0.5 s. Outer yoyo: the same timeline backwards.
+  const Step steps[] = {{0.25f, 1.5f}, {0.5f, 1.5f}, {0.25f, 1.0f}, {0.25f, 1.5f}, {0.5f, 1.5f}, {0.25f, 1.0f}};
+  for (const auto& st : steps) {
+    Tween::Update(st.dt);
+    EXPECT_NEAR(o->transform().localScale().x, st.scale, 1e-4f);
+  }
+  EXPECT_EQ(rounds, 1);  // callbacks fire going forward only
+  EXPECT_FALSE(s.IsActive());
 }
 
 }  // namespace
