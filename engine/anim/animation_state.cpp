@@ -117,8 +117,10 @@ bool AnimationState::AddAnimation(int track, const std::string& name, bool loop,
   const Entry* last = tr->queue.empty() ? tr->current.get() : tr->queue.back().get();
   float d = last->animation->duration;
   float end = d;
-  if (last == tr->current.get() && last->loop && d > 0)
-    end = d * (std::floor(std::max(last->time, 0.0f) / d) + 1);
+  if (last == tr->current.get()) {
+    if (last->loop && d > 0) end = d * (std::floor(std::max(last->time, 0.0f) / d) + 1);
+    else end = std::max(d, last->time);  // one that has ended holds its pose: "after it" is now
+  }
   e->startAt = std::max(end + delay, 0.0f);
   tr->queue.push_back(std::move(e));
   return true;

@@ -8,7 +8,7 @@
 // - An unknown or empty name changes nothing and logs a warning.
 // - Events fire as the animation time passes them, once per round of a looping animation; a
 //   completion notice comes at the end of each round (once for an animation that does not loop,
-//   which then holds its last pose).
+//   which then holds its last pose). The events of an animation being faded out are not fired.
 // - Tracks apply in increasing order; what a higher track keys replaces the lower tracks' pose.
 #pragma once
 

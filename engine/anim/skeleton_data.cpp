@@ -482,12 +482,13 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text,
 
 std::shared_ptr<const SkeletonData> SkeletonData::Load(const std::string& path) {
   auto& cache = Cache();
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
   if (path.empty()) {
     Log::Error("Skeleton: no skeleton file given");
     return nullptr;
   }
   auto full = Assets::Path(path);
+  const std::string key = full.string();  // the content root may change (tests)
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (!Assets::Exists(full)) {
     Log::Error("Skeleton: no file \"", path, "\"");
     return nullptr;
@@ -500,7 +501,7 @@ std::shared_ptr<const SkeletonData> SkeletonData::Load(const std::string& path) 
     Log::Error("Skeleton \"", path, "\": ", error);
     return nullptr;
   }
-  cache[path] = sd;
+  cache[key] = sd;
   return sd;
 }
 

@@ -226,6 +226,19 @@ TEST_F(SkeletonTest, QueueWithDelayFollowsTheEndOfTheCurrent) {
   EXPECT_NEAR(sk.bones()[1].rotation, -20.0f, 1e-3f);  // track 1 on top
 }
 
+TEST_F(SkeletonTest, QueuedBehindOneThatEndedLongAgoStartsNowFromItsBeginning) {
+  AnimationState state(Critter());
+  std::vector<AnimationNotice> notices;
+  ASSERT_TRUE(state.SetAnimation(0, "blink", false));
+  state.Update(10.0f, notices);
+  notices.clear();
+  ASSERT_TRUE(state.AddAnimation(0, "swing", true, 0));
+  state.Update(0.1f, notices);
+  EXPECT_EQ(state.CurrentName(0), "swing");
+  EXPECT_NEAR(state.CurrentTime(0), 0.1f, 1e-4f);
+  EXPECT_EQ(Describe(notices), (std::vector<std::string>{"end blink", "start swing"}));  // no burst of old events
+}
+
 TEST_F(SkeletonTest, EventsOncePerRoundWhateverTheFrameLength) {
   struct Row {
     float dt;

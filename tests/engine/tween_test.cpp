@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/field_codec.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
@@ -52,6 +53,13 @@ TEST(EaseTable, EveryCurveStartsAtZeroEndsAtOneAndPassesItsMiddle) {
     ASSERT_TRUE(EaseFromName(EaseName(c.ease), back));
     EXPECT_EQ(back, c.ease);
   }
+  // Scenes name curves by their names.
+  Ease read = Ease::Linear;
+  LoadContext ctx;
+  std::string err;
+  EXPECT_TRUE(FieldCodec<Ease>::Read(Json("InOutBounce"), read, ctx, err));
+  EXPECT_EQ(read, Ease::InOutBounce);
+  EXPECT_FALSE(FieldCodec<Ease>::Read(Json("Wobbly"), read, ctx, err));
   EXPECT_EQ(EaseValue(Ease::OutQuad, -3.0f), 0.0f);
   EXPECT_EQ(EaseValue(Ease::OutQuad, 7.0f), 1.0f);
 }
