@@ -146,9 +146,9 @@ void SkeletonAnimation::Advance(float dt) {
     for (const AnimationNotice& n : notices) {
       auto subs = subscriptions_;
       for (auto& s : subs) {
-        if (!self.get()) return;
         if (s.bound && !s.subscriber.get()) continue;
         s.listener(n);
+        if (!self.get()) return;  // a listener destroyed this figure at once
       }
     }
   }

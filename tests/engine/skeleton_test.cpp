@@ -299,6 +299,21 @@ TEST_F(SkeletonTest, ListenerMaySetTheNextAnimation) {
   EXPECT_NEAR(f->skeleton()->bones()[1].rotation, -20.0f, 1e-3f);
 }
 
+TEST_F(SkeletonTest, ListenerThatDestroysTheFigureAtOnceIsSafe) {
+  SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
+  Object* o = &f->object();
+  int heard = 0;
+  f->SubscribeEvents(nullptr, [&](const std::string&, const std::string&) {
+    ++heard;
+    world().DestroyImmediate(o);
+  });
+  f->SubscribeEvents(nullptr, [&](const std::string&, const std::string&) { ++heard; });
+  f->Advance(0.3f);
+  EXPECT_EQ(heard, 1);  // the figure was gone before the second listener
+  Frames(2);
+  EXPECT_EQ(world().Find("Critter"), nullptr);
+}
+
 TEST_F(SkeletonTest, UnknownOrEmptyNameKeepsWhatPlaysAndWarns) {
   SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
   f->Advance(0.25f);
