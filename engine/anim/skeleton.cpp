@@ -1,0 +1,71 @@
+#include "engine/anim/skeleton.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+  bones_.resize(data_->bones.size());
+  slots_.resize(data_->slots.size());
+  world_.resize(data_->bones.size());
+  SetToSetupPose();
+  UpdateWorldTransform();
+}
+
+void Skeleton::SetToSetupPose() {
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    const BoneData& b = data_->bones[i];
+    bones_[i] = {b.x, b.y, b.rotation, b.scaleX, b.scaleY};
+  }
+  for (size_t i = 0; i < slots_.size(); ++i) slots_[i] = {data_->slots[i].color, data_->slots[i].attachment};
+}
+
+void Skeleton::UpdateWorldTransform() {
+  for (size_t i = 0; i < bones_.size(); ++i) {
+    const BonePose& p = bones_[i];
+    Affine2D local = Affine2D::FromTRS(p.x, p.y, p.rotation, p.scaleX, p.scaleY);
+    int parent = data_->bones[i].parent;
+    world_[i] = parent >= 0 ? world_[static_cast<size_t>(parent)] * local : local;
+  }
+}
+
+const Affine2D* Skeleton::FindBoneWorld(const std::string& name) const {
+  int b = data_->FindBone(name);
+  return b >= 0 ? &world_[static_cast<size_t>(b)] : nullptr;
+}
+
+void Skeleton::CollectDrawItems(const Affine2D& placement, Color tint, std::vector<SkeletonDrawItem>& out) const {
+  for (int s : data_->drawOrder) {
+    const SlotPose& pose = slots_[static_cast<size_t>(s)];
+    if (pose.attachment < 0) continue;
+    const SlotData& slot = data_->slots[static_cast<size_t>(s)];
+    const AttachmentData& a = slot.attachments[static_cast<size_t>(pose.attachment)];
+    SkeletonDrawItem item;
+    item.image = &a.image;
+    item.transform = placement * world_[static_cast<size_t>(slot.bone)] * Affine2D::FromTRS(a.x, a.y, a.rotation, 1, 1);
+    item.width = a.width;
+    item.height = a.height;
+    item.pivot = {a.pivotX, a.pivotY};
+    item.color = {tint.r * pose.color.r, tint.g * pose.color.g, tint.b * pose.color.b, tint.a * pose.color.a};
+    float x0 = -a.width * a.pivotX, y0 = -a.height * a.pivotY;
+    const Vec2 local[4] = {{x0, y0}, {x0 + a.width, y0}, {x0 + a.width, y0 + a.height}, {x0, y0 + a.height}};
+    for (int k = 0; k < 4; ++k) item.corners[k] = item.transform.Apply(local[k]);
+    item.slot = s;
+    out.push_back(item);
+  }
+}
+
+bool Skeleton::LocalBounds(Vec2& min, Vec2& max) const {
+  std::vector<SkeletonDrawItem> items;
+  CollectDrawItems(Affine2D{}, Color::white(), items);
+  if (items.empty()) return false;
+  min = max = items[0].corners[0];
+  for (const auto& it : items)
+    for (Vec2 c : it.corners) {
+      min = {std::min(min.x, c.x), std::min(min.y, c.y)};
+      max = {std::max(max.x, c.x), std::max(max.y, c.y)};
+    }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,456 @@
+// The skeleton format end to end, with the small test figure tests/fixtures/assets/skeletons/critter.json.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animation_state.h"
+#include "engine/anim/skeleton_animation.h"
+#include "engine/anim/skeleton_data.h"
+#include "engine/core/log.h"
+#include "support/world_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+float AngleGap(float a, float b) {
+  float d = std::fmod(a - b, 360.0f);
+  if (d > 180) d -= 360;
+  if (d < -180) d += 360;
+  return std::fabs(d);
+}
+
+class SkeletonTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    SkeletonData::ClearCache();
+  }
+  std::shared_ptr<const SkeletonData> Critter() { return SkeletonData::Load("skeletons/critter.json"); }
+  SkeletonAnimation* Figure(const std::string& asset = "skeletons/critter.json", const std::string& start = "") {
+    Object* o = world().CreateObject("Critter");
+    auto* f = o->AddComponent<SkeletonAnimation>();
+    f->skeletonDataAsset = asset;
+    f->animationName = start;
+    return f;
+  }
+  // Poses a fresh skeleton at `time` into `name` (looping).
+  void PoseAt(const std::string& name, float time, Skeleton& sk) {
+    AnimationState state(Critter());
+    std::vector<AnimationNotice> notices;
+    ASSERT_TRUE(state.SetAnimation(0, name, true));
+    state.Update(time, notices);
+    state.Apply(sk);
+  }
+  static std::vector<std::string> Describe(const std::vector<AnimationNotice>& ns) {
+    std::vector<std::string> out;
+    for (const auto& n : ns) {
+      switch (n.kind) {
+        case AnimationNotice::Kind::Start: out.push_back("start " + n.animation); break;
+        case AnimationNotice::Kind::End: out.push_back("end " + n.animation); break;
+        case AnimationNotice::Kind::Complete: out.push_back("complete " + n.animation + " " + std::to_string(n.loops)); break;
+        case AnimationNotice::Kind::Event: out.push_back("event " + n.name + " " + n.text); break;
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(SkeletonTest, ReadsTheTestFigure) {
+  auto d = Critter();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->bones.size(), 4u);
+  EXPECT_EQ(d->bones[static_cast<size_t>(d->FindBone("head"))].parent, d->FindBone("body"));
+  EXPECT_EQ(d->slots.size(), 4u);
+  EXPECT_EQ(d->drawOrder, (std::vector<int>{d->FindSlot("tail"), d->FindSlot("body"), d->FindSlot("head"), d->FindSlot("eye")}));
+  EXPECT_EQ(d->animations.size(), 3u);
+  EXPECT_FLOAT_EQ(d->FindAnimation("swing")->duration, 1.0f);
+  EXPECT_FLOAT_EQ(d->FindAnimation("blink")->duration, 0.4f);
+  EXPECT_FLOAT_EQ(d->FindAnimation("touch")->duration, 0.5f);
+  EXPECT_FLOAT_EQ(d->height, 3.0f);
+  EXPECT_FLOAT_EQ(d->Mix("swing", "touch"), 0.2f);
+  EXPECT_FLOAT_EQ(d->Mix("touch", "swing"), 0.0f);
+  EXPECT_EQ(Critter(), d);  // read once, shared
+}
+
+TEST_F(SkeletonTest, BoneWorldTransformsAtGivenTimes) {
+  struct Row {
+    float time;
+    const char* bone;
+    float x, y, rotation;
+  };
+  const float c5 = std::cos(5 * 3.14159265f / 180), s5 = std::sin(5 * 3.14159265f / 180);
+  const float c10 = std::cos(10 * 3.14159265f / 180), s10 = std::sin(10 * 3.14159265f / 180);
+  const Row rows[] = {
+      {0.0f, "body", 0, 1, 0},
+      {0.0f, "head", 1, 1, 0},
+      {0.0f, "tail", -1, 1, 180},
+      {0.25f, "body", 0, 1, 5},
+      {0.25f, "head", c5, 1 + s5, 5},                      // stepped translate still at its first key
+      {0.25f, "tail", -c5, 1 - s5, 185 + 90 * 0.129162f},  // ease-in-out curve, slow at first
+      {0.5f, "head", c10 - 0.5f * s10, 1 + s10 + 0.5f * c10, 10},  // the step to y 0.5 has come
+      {0.5f, "tail", -c10, 1 - s10, 190 + 45},             // a symmetric curve is halfway at half time
+      {0.75f, "head", c5 - 0.5f * s5, 1 + s5 + 0.5f * c5, 5},
+      {1.25f, "body", 0, 1, 5},                            // the loop has come round
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.bone) + " at " + std::to_string(r.time));
+    Skeleton sk(Critter());
+    PoseAt("swing", r.time, sk);
+    const Affine2D* m = sk.FindBoneWorld(r.bone);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->tx, r.x, 1e-4f);
+    EXPECT_NEAR(m->ty, r.y, 1e-4f);
+    EXPECT_LT(AngleGap(m->rotation(), r.rotation), 0.05f);
+  }
+}
+
+TEST_F(SkeletonTest, SteppedLinearAndCurvedKeys) {
+  auto d = Critter();
+  const AnimationData* swing = d->FindAnimation("swing");
+  const ValueTimeline *rotate = nullptr, *step = nullptr, *curve = nullptr;
+  for (const auto& tl : swing->values) {
+    if (tl.target == d->FindBone("body")) rotate = &tl;
+    if (tl.target == d->FindBone("head")) step = &tl;
+    if (tl.target == d->FindBone("tail")) curve = &tl;
+  }
+  ASSERT_TRUE(rotate && step && curve);
+  struct Row {
+    const ValueTimeline* tl;
+    float time, value;
+  };
+  const Row rows[] = {
+      {rotate, 0.1f, 2},    {rotate, 0.5f, 10},  {rotate, 0.9f, 2},    // linear
+      {step, 0.499f, 0},    {step, 0.5f, 0.5f},  {step, 0.99f, 0.5f},  // stepped: y holds, then jumps
+      {curve, 0.5f, 45},    {curve, 1.0f, 90},   {curve, 5.0f, 90},    // Bézier, and after the last key
+  };
+  for (const Row& r : rows) {
+    float v[4];
+    r.tl->Evaluate(r.time, v);
+    float got = r.tl == step ? v[1] : v[0];
+    EXPECT_NEAR(got, r.value, 1e-3f) << "at " << r.time;
+  }
+  float v[4];
+  curve->Evaluate(0.25f, v);
+  EXPECT_GT(v[0], 0.0f);
+  EXPECT_LT(v[0], 90 * 0.25f);  // slower than linear at the start
+}
+
+TEST_F(SkeletonTest, AttachmentSwapAndColourKeys) {
+  SkeletonAnimation* f = Figure();
+  ASSERT_TRUE(f->SetAnimation(0, "blink", false));
+  auto eyeImage = [&]() -> std::string {
+    std::vector<SkeletonDrawItem> items;
+    f->CollectDrawItems(items);
+    for (const auto& it : items)
+      if (it.slot == f->skeletonData()->FindSlot("eye")) return *it.image;
+    return "(hidden)";
+  };
+  EXPECT_EQ(eyeImage(), "skeletons/critter/eye_open.svg");  // the setup pose until the first update
+  f->Advance(0.1f);
+  EXPECT_EQ(eyeImage(), "skeletons/critter/eye_closed.svg");
+  f->Advance(0.1f);
+  std::vector<SkeletonDrawItem> items;
+  f->CollectDrawItems(items);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_NEAR(items[1].color.g, 0.5f, 1e-4f);  // body fading to red, half way at 0.2
+  EXPECT_NEAR(items[1].color.a, 0.5f, 1e-4f);
+  f->Advance(0.15f);
+  EXPECT_EQ(eyeImage(), "skeletons/critter/eye_open.svg");
+  ASSERT_TRUE(f->SetAnimation(0, "touch", false));
+  f->Advance(0.01f);
+  EXPECT_EQ(eyeImage(), "(hidden)");  // a null key hides the slot
+}
+
+TEST_F(SkeletonTest, MixingFadesFromTheOldAnimation) {
+  SkeletonAnimation* f = Figure();
+  ASSERT_TRUE(f->SetAnimation(0, "swing", true));
+  f->Advance(0.5f);
+  ASSERT_TRUE(f->SetAnimation(0, "touch", false));  // a 0.2 s mix for this pair
+  f->Advance(0.1f);
+  const Skeleton* sk = f->skeleton();
+  int body = f->skeletonData()->FindBone("body"), head = f->skeletonData()->FindBone("head");
+  // swing at 0.6 has the body at 8 degrees, touch at -20: half way is -6.
+  EXPECT_NEAR(sk->bones()[static_cast<size_t>(body)].rotation, -6.0f, 1e-3f);
+  // Only swing moves the head (up by 0.5): it eases back to its setup place.
+  EXPECT_NEAR(sk->bones()[static_cast<size_t>(head)].y, 0.25f, 1e-4f);
+  f->Advance(0.1f);
+  EXPECT_NEAR(sk->bones()[static_cast<size_t>(body)].rotation, -20.0f, 1e-3f);
+  EXPECT_NEAR(sk->bones()[static_cast<size_t>(head)].y, 0.0f, 1e-4f);
+  // The default mix of this file is 0: straight over.
+  ASSERT_TRUE(f->SetAnimation(0, "swing", true));
+  f->Advance(0.25f);
+  EXPECT_NEAR(sk->bones()[static_cast<size_t>(body)].rotation, 5.0f, 1e-3f);
+  // A mix given in code wins over the file.
+  f->SetMix("swing", "blink", 0.5f);
+  EXPECT_TRUE(f->SetAnimation(0, "blink", false));
+}
+
+TEST_F(SkeletonTest, QueueWithDelayFollowsTheEndOfTheCurrent) {
+  AnimationState state(Critter());
+  std::vector<AnimationNotice> notices;
+  ASSERT_TRUE(state.SetAnimation(0, "blink", false));
+  ASSERT_TRUE(state.AddAnimation(0, "swing", true, 0.6f));  // blink ends at 0.4: swing at 1.0
+  EXPECT_EQ(state.QueuedCount(0), 1);
+  for (int i = 0; i < 7; ++i) state.Update(0.125f, notices);  // 0.875
+  EXPECT_EQ(state.CurrentName(0), "blink");
+  state.Update(0.125f, notices);
+  EXPECT_EQ(state.CurrentName(0), "swing");
+  EXPECT_TRUE(state.CurrentLoops(0));
+  EXPECT_NEAR(state.CurrentTime(0), 0.0f, 1e-5f);
+  EXPECT_EQ(Describe(notices), (std::vector<std::string>{"start blink", "event Blink soft", "complete blink 1",
+                                                         "end blink", "start swing"}));
+  // Queued without delay after a looping animation: at the end of the round it is in.
+  notices.clear();
+  state.Update(0.3f, notices);
+  ASSERT_TRUE(state.AddAnimation(0, "blink", false, 0));
+  state.Update(0.6f, notices);  // 0.9: still swinging
+  EXPECT_EQ(state.CurrentName(0), "swing");
+  state.Update(0.2f, notices);  // 1.1: blink took over at 1.0
+  EXPECT_EQ(state.CurrentName(0), "blink");
+  EXPECT_NEAR(state.CurrentTime(0), 0.1f, 1e-4f);
+  // SetAnimation drops the queue.
+  ASSERT_TRUE(state.AddAnimation(0, "touch", false, 0));
+  ASSERT_TRUE(state.SetAnimation(0, "swing", true));
+  EXPECT_EQ(state.QueuedCount(0), 0);
+  // On an empty track a delay waits before starting.
+  ASSERT_TRUE(state.AddAnimation(1, "touch", false, 0.5f));
+  state.Update(0.25f, notices);
+  Skeleton sk(Critter());
+  state.Apply(sk);
+  EXPECT_NEAR(sk.bones()[1].rotation, 5.0f, 1e-3f);  // swing alone, a quarter in
+  state.Update(0.5f, notices);
+  state.Apply(sk);
+  EXPECT_NEAR(sk.bones()[1].rotation, -20.0f, 1e-3f);  // track 1 on top
+}
+
+TEST_F(SkeletonTest, QueuedBehindOneThatEndedLongAgoStartsNowFromItsBeginning) {
+  AnimationState state(Critter());
+  std::vector<AnimationNotice> notices;
+  ASSERT_TRUE(state.SetAnimation(0, "blink", false));
+  state.Update(10.0f, notices);
+  notices.clear();
+  ASSERT_TRUE(state.AddAnimation(0, "swing", true, 0));
+  state.Update(0.1f, notices);
+  EXPECT_EQ(state.CurrentName(0), "swing");
+  EXPECT_NEAR(state.CurrentTime(0), 0.1f, 1e-4f);
+  EXPECT_EQ(Describe(notices), (std::vector<std::string>{"end blink", "start swing"}));  // no burst of old events
+}
+
+TEST_F(SkeletonTest, EventsOncePerRoundWhateverTheFrameLength) {
+  struct Row {
+    float dt;
+    int frames;
+  };
+  const Row rows[] = {{1.0f / 60, 200}, {0.3f, 11}, {0.25f, 14}, {1.1f, 3}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dt);
+    SkeletonData::ClearCache();
+    SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
+    std::vector<std::string> steps;
+    int completes = 0, lastLoops = 0;
+    f->Subscribe(nullptr, [&](const AnimationNotice& n) {
+      if (n.kind == AnimationNotice::Kind::Event) steps.push_back(n.text);
+      if (n.kind == AnimationNotice::Kind::Complete) {
+        ++completes;
+        lastLoops = n.loops;
+      }
+    });
+    for (int i = 0; i < r.frames; ++i) f->Advance(r.dt);  // 3.25 to 3.33 s
+    EXPECT_EQ(steps, (std::vector<std::string>{"left", "right", "left", "right", "left", "right", "left"}));
+    EXPECT_EQ(completes, 3);
+    EXPECT_EQ(lastLoops, 3);
+  }
+}
+
+TEST_F(SkeletonTest, SeveralListenersAndDeadOnesAreDropped) {
+  SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
+  Object* a = world().CreateObject("ListenerA");
+  Object* b = world().CreateObject("ListenerB");
+  auto* ca = a->AddComponent<SkeletonAnimation>();  // any component serves as a subscriber
+  auto* cb = b->AddComponent<SkeletonAnimation>();
+  int heardA = 0, heardB = 0;
+  f->SubscribeEvents(ca, [&](const std::string& name, const std::string&) { heardA += name == "Step"; });
+  f->SubscribeEvents(cb, [&](const std::string& name, const std::string&) { heardB += name == "Step"; });
+  f->Advance(0.3f);
+  EXPECT_EQ(heardA, 1);
+  EXPECT_EQ(heardB, 1);
+  world().Destroy(b);
+  Frames(1);  // b is gone; the figure also advanced a frame
+  f->Advance(0.5f);
+  EXPECT_EQ(heardA, 2);
+  EXPECT_EQ(heardB, 1);
+  f->Unsubscribe(ca);
+  f->Advance(0.5f);
+  EXPECT_EQ(heardA, 2);
+}
+
+TEST_F(SkeletonTest, ListenerMaySetTheNextAnimation) {
+  SkeletonAnimation* f = Figure();
+  f->SetAnimation(0, "blink", false);
+  f->Subscribe(f, [f](const AnimationNotice& n) {
+    if (n.kind == AnimationNotice::Kind::Complete && n.animation == "blink") f->SetAnimation(0, "touch", false);
+  });
+  f->Advance(0.5f);
+  EXPECT_EQ(f->CurrentAnimation(), "touch");
+  // The pose already shows it.
+  EXPECT_NEAR(f->skeleton()->bones()[1].rotation, -20.0f, 1e-3f);
+}
+
+TEST_F(SkeletonTest, ListenerThatDestroysTheFigureAtOnceIsSafe) {
+  SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
+  Object* o = &f->object();
+  int heard = 0;
+  f->SubscribeEvents(nullptr, [&](const std::string&, const std::string&) {
+    ++heard;
+    world().DestroyImmediate(o);
+  });
+  f->SubscribeEvents(nullptr, [&](const std::string&, const std::string&) { ++heard; });
+  f->Advance(0.3f);
+  EXPECT_EQ(heard, 1);  // the figure was gone before the second listener
+  Frames(2);
+  EXPECT_EQ(world().Find("Critter"), nullptr);
+}
+
+TEST_F(SkeletonTest, UnknownOrEmptyNameKeepsWhatPlaysAndWarns) {
+  SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
+  f->Advance(0.25f);
+  struct Row {
+    const char* name;
+    const char* logged;
+  };
+  const Row rows[] = {{"swing_green", "no animation \"swing_green\""}, {"", "empty animation name"}, {"_green", "_green"}};
+  for (const Row& r : rows) {
+    LogCapture log;
+    EXPECT_FALSE(f->SetAnimation(0, r.name, true));
+    EXPECT_FALSE(f->AddAnimation(0, r.name, true, 0));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_TRUE(log.Contains(r.logged)) << log.Text();
+    EXPECT_EQ(f->CurrentAnimation(), "swing");
+  }
+  f->Advance(0.25f);
+  EXPECT_NEAR(f->skeleton()->bones()[1].rotation, 10.0f, 1e-3f);  // carried on undisturbed
+  LogCapture log;
+  EXPECT_FALSE(f->SetAnimation(99, "swing", true));
+  EXPECT_FALSE(f->SetAnimation(-1, "swing", true));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+}
+
+TEST_F(SkeletonTest, MissingOrBrokenFilesLeaveAnInertFigure) {
+  const char* files[] = {"skeletons/nothing-here.json", "skeletons/broken.json", "skeletons/truncated.json", ""};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    LogCapture log;
+    SkeletonAnimation* f = Figure(file, "swing");
+    Frames(3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);  // the file, and the figure left empty: once, not every frame
+    EXPECT_FALSE(f->valid());
+    EXPECT_FALSE(f->SetAnimation(0, "swing", true));
+    f->Advance(1);
+    std::vector<SkeletonDrawItem> items;
+    f->CollectDrawItems(items);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(f->skeletonHeight(), 0.0f);
+    EXPECT_EQ(f->GetBounds().extents, Vec3{});
+    EXPECT_EQ(f->CurrentAnimation(), "");
+  }
+}
+
+TEST_F(SkeletonTest, ParserRejectsBadDataWithAReason) {
+  struct Row {
+    const char* json;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"[]", "JSON object"},
+      {R"({"bones": []})", "list of bones"},
+      {R"({"bones": [{"name": "a"}, {"name": "a"}]})", "two bones"},
+      {R"({"bones": [{"name": "a", "x": "far"}]})", "\"x\" must be a number"},
+      {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "b"}]})", "no bone \"b\""},
+      {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": "x"}]})", "no attachment"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"bones": {"zz": {"rotate": []}}}}})", "no such bone"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"bones": {"a": {"spin": []}}}}})", "unknown timeline"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"bones": {"a": {"rotate": [{"time": -1}]}}}}})", "negative"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"bones": {"a": {"rotate": [{"curve": "wobbly"}]}}}}})", "unknown curve"},
+      {R"({"bones": [{"name": "a"}], "animations": {"m": {"events": [{"time": 0, "name": "Nope"}]}}})", "no event"},
+      {R"({"bones": [{"name": "a"}], "drawOrder": ["ghost"]})", "no slot"},
+  };
+  for (const Row& r : rows) {
+    std::string error;
+    EXPECT_EQ(SkeletonData::Parse(r.json, "test", error), nullptr) << r.json;
+    EXPECT_NE(error.find(r.reason), std::string::npos) << r.json << " -> " << error;
+  }
+  std::string error;
+  auto minimal = SkeletonData::Parse(R"({"bones": [{"name": "root"}]})", "test", error);
+  ASSERT_NE(minimal, nullptr) << error;
+  EXPECT_EQ(minimal->height, 0.0f);
+}
+
+TEST_F(SkeletonTest, DrawItemsCarryTheObjectsPlacementAndTint) {
+  SkeletonAnimation* f = Figure();
+  ASSERT_TRUE(f->Initialize());
+  f->object().transform().SetPosition({10, -2, 0});
+  f->object().transform().SetLocalScale({2, 2, 1});
+  f->color = {1, 0.5f, 1, 1};
+  std::vector<SkeletonDrawItem> items;
+  f->CollectDrawItems(items);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(*items[0].image, "skeletons/critter/tail.svg");  // draw order: tail first
+  EXPECT_EQ(*items[3].image, "skeletons/critter/eye_open.svg");
+  // The head: its pivot on the left edge, 0.5 right of the head bone at (1, 1), all doubled.
+  const SkeletonDrawItem& head = items[2];
+  EXPECT_EQ(head.pivot.x, 0.0f);
+  EXPECT_NEAR(head.transform.tx, 10 + 2 * 1.5f, 1e-4f);
+  EXPECT_NEAR(head.transform.ty, -2 + 2 * 1.0f, 1e-4f);
+  EXPECT_NEAR(head.corners[2].x, 10 + 2 * 2.5f, 1e-4f);  // upper right
+  EXPECT_NEAR(head.corners[2].y, -2 + 2 * 1.5f, 1e-4f);
+  EXPECT_NEAR(head.color.g, 0.5f, 1e-6f);  // tint
+  EXPECT_NEAR(head.color.a, 0.5f, 1e-2f);  // slot colour #ffffff80
+  Bounds b = f->GetBounds();
+  EXPECT_NEAR(b.max().x, 15.0f, 1e-4f);    // the head's right edge
+  EXPECT_NEAR(b.min().x, 10 - 2 * 2.0f, 1e-4f);  // the tail's end
+  EXPECT_FLOAT_EQ(f->skeletonHeight(), 3.0f);
+  // The same pose placed elsewhere (a canvas): only the placement changes.
+  std::vector<SkeletonDrawItem> inCanvas;
+  f->CollectDrawItems(Affine2D::FromTRS(100, 50, 0, 10, 10), inCanvas);
+  EXPECT_NEAR(inCanvas[2].transform.tx, 100 + 10 * 1.5f, 1e-3f);
+}
+
+TEST_F(SkeletonTest, FramesAdvanceFiguresMadeFromATemplate) {
+  Object* o = world().Instantiate("Critter");
+  ASSERT_NE(o, nullptr);
+  auto* f = o->GetComponent<SkeletonAnimation>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->sortingOrder, 3);
+  EXPECT_EQ(f->CurrentAnimation(), "swing");
+  Frames(15);  // a quarter of a second
+  EXPECT_NEAR(f->skeleton()->bones()[1].rotation, 5.0f, 0.2f);
+  f->timeScale = 0;
+  Frames(30);
+  EXPECT_NEAR(f->skeleton()->bones()[1].rotation, 5.0f, 0.2f);
+  f->timeScale = 2;
+  Frames(7);
+  EXPECT_GT(f->skeleton()->bones()[1].rotation, 8.0f);
+  o->SetActive(false);
+  float held = f->skeleton()->bones()[1].rotation;
+  Frames(5);
+  EXPECT_EQ(f->skeleton()->bones()[1].rotation, held);
+}
+
+TEST_F(SkeletonTest, CanvasFigureIsTheSameRuntime) {
+  Object* o = world().CreateObject("MenuAnimal");
+  auto* g = o->AddComponent<SkeletonGraphic>();
+  g->skeletonDataAsset = "skeletons/critter.json";
+  EXPECT_TRUE(g->drawsInCanvas());
+  EXPECT_EQ(o->GetComponent<SkeletonAnimation>(), g);
+  EXPECT_TRUE(g->SetAnimation(0, "swing", true));
+  EXPECT_TRUE(g->AddAnimation(0, "blink", false, 0));
+  EXPECT_FLOAT_EQ(g->skeletonHeight(), 3.0f);
+  Frames(2);
+  EXPECT_EQ(g->CurrentAnimation(), "swing");
+}
+
+}  // namespace
