@@ -12,6 +12,8 @@
 #include "engine/core/world.h"
 #include "game/sound/sound_events.h"
 
+using namespace zoravel;
+
 namespace {
 
 void Prepare() {

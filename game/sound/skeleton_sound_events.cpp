@@ -1,7 +1,10 @@
 #include "game/sound/skeleton_sound_events.h"
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio_bank.h"
 #include "engine/core/registry.h"
+
+namespace zoravel {
 
 ZV_COMPONENT(SkeletonSoundEvents) {
   t.field("animalName", &SkeletonSoundEvents::animalName);
@@ -13,11 +16,15 @@ const char* const SkeletonSoundEvents::kEventNames[] = {"Step", "Call", "Blink",
 const int SkeletonSoundEvents::kEventNameCount = 4;
 
 void SkeletonSoundEvents::Start() {
-  // Subscription to the skeleton's events: the skeleton component of this object calls
-  // OnSkeletonEvent for each of its animation events; without one there is nothing to hear.
+  // Every animation event of this object's skeleton becomes a sound; without one there is nothing
+  // to hear. The subscription ends with this component.
+  if (auto* skeleton = GetComponent<engine::SkeletonAnimation>())
+    skeleton->SubscribeEvents(this, [this](const std::string& name, const std::string&) { OnSkeletonEvent(name); });
 }
 
 void SkeletonSoundEvents::OnSkeletonEvent(const std::string& name) {
   eventName = animalName.empty() ? name : animalName + "_" + name;
   engine::AudioBank::FireCustomEvent(eventName, &object());
 }
+
+}  // namespace zoravel

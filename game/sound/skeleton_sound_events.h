@@ -12,6 +12,8 @@
 
 #include "engine/core/object.h"
 
+namespace zoravel {
+
 class SkeletonSoundEvents : public engine::Component {
  public:
   std::string animalName;  // set in the scene
@@ -24,3 +26,5 @@ class SkeletonSoundEvents : public engine::Component {
   static const char* const kEventNames[];
   static const int kEventNameCount;
 };
+
+}  // namespace zoravel

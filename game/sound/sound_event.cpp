@@ -2,6 +2,8 @@
 
 #include "engine/core/field_codec.h"
 
+namespace zoravel {
+
 ZV_ENUM_NAMES(SoundEvent, "Celebration", "Bang", "TouchOpen", "TouchClose", "UnderWater", "TouchMenu",
               "Perturbation", "Clear", "Wrong", "Tap", "AnimalIsReleasedUnderwater", "AnimalGoesUnderwater",
               "AnimalIsLeavingIsland", "RandomFadeOut", "RandomFadeIn", "AnimalReadyToGoToTheIsland",
@@ -14,3 +16,5 @@ const std::string& SoundEventName(SoundEvent evt) {
   if (i < 0 || i >= static_cast<int>(names.size())) return none;
   return names[static_cast<size_t>(i)];
 }
+
+}  // namespace zoravel

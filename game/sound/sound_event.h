@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zoravel {
+
 enum class SoundEvent : int32_t {
   Celebration = 0,
   Bang = 1,
@@ -31,3 +33,5 @@ constexpr int kSoundEventCount = 20;
 
 // The value's name ("BlinkNoise"), or "" for a number that is not one of the values.
 const std::string& SoundEventName(SoundEvent evt);
+
+}  // namespace zoravel

@@ -3,6 +3,8 @@
 #include "engine/audio/audio_bank.h"
 #include "engine/core/log.h"
 
+namespace zoravel {
+
 std::string SoundEvents::EventName(SoundEvent evt, const engine::Object* origin, bool withName) {
   const std::string& base = SoundEventName(evt);
   if (base.empty()) return {};
@@ -20,3 +22,5 @@ void SoundEvents::FireEvent(SoundEvent evt, const engine::Object* origin, bool w
   }
   engine::AudioBank::FireCustomEvent(name, origin);
 }
+
+}  // namespace zoravel

@@ -6,6 +6,8 @@
 #include "engine/core/object.h"
 #include "game/sound/sound_event.h"
 
+namespace zoravel {
+
 class SoundEvents {
  public:
   // Fires "SfxCustom_" + the event's name, followed by "_" + the origin's name when withName is
@@ -15,3 +17,5 @@ class SoundEvents {
   // The name FireEvent would fire; "" for a value outside the enumeration.
   static std::string EventName(SoundEvent evt, const engine::Object* origin, bool withName);
 };
+
+}  // namespace zoravel

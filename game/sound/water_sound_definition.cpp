@@ -4,6 +4,8 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 
+namespace zoravel {
+
 ZV_COMPONENT(WaterSoundDefinition) { t.field("SplashSoundPosition", &WaterSoundDefinition::SplashSoundPosition); }
 
 int WaterSoundDefinition::ChooseSplash(std::optional<int> position, int splashCount) {
@@ -15,3 +17,5 @@ int WaterSoundDefinition::ChooseSplash(std::optional<int> position, int splashCo
                       "); playing a random one");
   return engine::Random::Range(0, splashCount);
 }
+
+}  // namespace zoravel

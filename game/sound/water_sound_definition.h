@@ -6,6 +6,8 @@
 
 #include "engine/core/object.h"
 
+namespace zoravel {
+
 class WaterSoundDefinition : public engine::Component {
  public:
   int SplashSoundPosition = 0;  // set in the scene
@@ -16,3 +18,5 @@ class WaterSoundDefinition : public engine::Component {
   // also picks at random (logged), rather than reading past the list.
   static int ChooseSplash(std::optional<int> position, int splashCount);
 };
+
+}  // namespace zoravel

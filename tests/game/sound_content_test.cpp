@@ -17,6 +17,8 @@
 #include "game/sound/sound_events.h"
 #include "support/world_fixture.h"
 
+using namespace zoravel;
+
 using engine::AudioBank;
 using engine::AudioClips;
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_bank.h"
 #include "engine/core/log.h"
@@ -11,6 +12,8 @@
 #include "game/sound/sound_events.h"
 #include "game/sound/water_sound_definition.h"
 #include "support/world_fixture.h"
+
+using namespace zoravel;
 
 using engine::Audio;
 using engine::AudioBank;
@@ -102,6 +105,19 @@ TEST_F(SoundEventsTest, SkeletonEventArrivesAsAMessageToo) {
   EXPECT_EQ(o->SendMessage("OnSkeletonEvent", engine::MessageArg(std::string("Step"))), 1);
   ASSERT_EQ(Audio::played().size(), 1u);
   EXPECT_EQ(Audio::played()[0].event, "Lion_Step");
+}
+
+TEST_F(SoundEventsTest, APlayingSkeletonsEventsAreHeard) {
+  // The fixture critter's "swing" loop has "Step" events at 0.25 s and 0.75 s.
+  engine::Object* o = world().Instantiate("Critter");
+  ASSERT_NE(o, nullptr);
+  o->AddComponent<SkeletonSoundEvents>()->animalName = "Lion";
+  Frames(1);
+  Audio::ClearPlayed();
+  Frames(60);
+  int steps = 0;
+  for (const auto& p : Audio::played()) steps += p.event == "Lion_Step";
+  EXPECT_EQ(steps, 2);
 }
 
 TEST_F(SoundEventsTest, SplashChoiceStaysInsideTheList) {
