@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/frontend/scenario.h"
 #include "engine/core/project.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
@@ -89,7 +90,28 @@ bool StartGame(const LaunchOptions& options) {
 }
 
 int RunHeadless(const LaunchOptions& options) {
+  std::optional<Scenario> scenario;
+  if (!options.scenario.empty()) {
+    std::string error;
+    scenario = Scenario::Load(options.scenario, error);
+    if (!scenario) {
+      Log::Error(error);
+      return 1;
+    }
+  }
   if (!StartGame(options)) return 1;
+  if (scenario) {
+    // The whole scenario, then --frames more if given.
+    ScenarioPlayer player(std::move(*scenario), options.outDir);
+    int played = player.Run(options.frames >= 0 ? options.frames : 0);
+    Log::Info("headless run played \"", options.scenario, "\" in ", played, " frames, ending in scene \"",
+              World::Get().activeSceneName(), "\"");
+    if (player.errors() > 0) {
+      Log::Error("the scenario had ", player.errors(), " step(s) that could not be played");
+      return 1;
+    }
+    return 0;
+  }
   const int frames = options.frames >= 0 ? options.frames : 600;
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
