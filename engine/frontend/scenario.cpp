@@ -57,7 +57,11 @@ bool ReadFingerAction(const Json& j, ScenarioAction& a, std::string& err) {
   a.kind = k == "down" ? K::Down : k == "move" ? K::Move : k == "up" ? K::Up : K::Cancel;
   if (!ReadFinger(j[key], a.finger, err)) return false;
   if (a.kind == K::Cancel) return OnlyKeys(j, {"cancel"}, err);
-  if (!OnlyKeys(j, {key, "at", "object", "to", "frames"}, err)) return false;
+  if (!OnlyKeys(j, {key, "at", "object", "offset", "to", "frames"}, err)) return false;
+  if (j.contains("offset")) {
+    if (!j.contains("object")) return err = "\"offset\" goes with \"object\"", false;
+    if (!ReadPoint(j["offset"], a.offset, err)) return false;
+  }
   int places = int(j.contains("at")) + int(j.contains("object")) + int(j.contains("to"));
   if (places > 1) return err = "give one of \"at\", \"to\" or \"object\"", false;
   if (j.contains("to") || j.contains("frames")) {
@@ -177,7 +181,7 @@ bool ScenarioPlayer::Resolve(const ScenarioAction& a, Vec2& out) {
     return false;
   }
   Vec3 s = cam->WorldToScreenPoint(o->transform().position());
-  out = {s.x, s.y};
+  out = Vec2{s.x, s.y} + a.offset;
   return true;
 }
 

@@ -5,7 +5,8 @@
 //   [ {"wait": 10},                         frames to let pass
 //     {"wait_s": 0.5},                      seconds (at 1/60 s a frame, rounded up)
 //     {"down": 0, "at": [640, 360]},        finger 0 goes down at a screen point (pixels, y up)
-//     {"down": 1, "object": "Crate"},       ... or where a named object is seen by the main camera
+//     {"down": 1, "object": "Crate"},       ... or where a named object is seen by the main camera,
+//     {"down": 2, "object": "Crate", "offset": [20, 0]},   ... so many pixels beside it
 //     {"move": 0, "at": [700, 360]},        a jump to a point (or "object")
 //     {"move": 0, "to": [900, 360], "frames": 30},   a glide over 30 frames (or "object")
 //     {"up": 0},                            lifted where it is (or "at" / "object")
@@ -35,6 +36,7 @@ struct ScenarioAction {
   bool hasPoint = false;
   Vec2 at;
   std::string object;  // a named object instead of a point
+  Vec2 offset;         // pixels added to the object's screen point
   int frames = 0;      // a glide when > 0
   std::string name;    // shot or scene name
 };
