@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/world.h"
+#include "engine/frontend/scenario.h"
 #include "engine/input/screen.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
@@ -92,7 +93,28 @@ bool StartGame(const LaunchOptions& options) {
 int RunHeadless(const LaunchOptions& options) {
   // No one listens to a headless run: sounds are only logged.
   Audio::UseSilentOutput();
+  std::optional<Scenario> scenario;
+  if (!options.scenario.empty()) {
+    std::string error;
+    scenario = Scenario::Load(options.scenario, error);
+    if (!scenario) {
+      Log::Error(error);
+      return 1;
+    }
+  }
   if (!StartGame(options)) return 1;
+  if (scenario) {
+    // The whole scenario, then --frames more if given.
+    ScenarioPlayer player(std::move(*scenario), options.outDir);
+    int played = player.Run(options.frames >= 0 ? options.frames : 0);
+    Log::Info("headless run played \"", options.scenario, "\" in ", played, " frames, ending in scene \"",
+              World::Get().activeSceneName(), "\"");
+    if (player.errors() > 0) {
+      Log::Error("the scenario had ", player.errors(), " step(s) that could not be played");
+      return 1;
+    }
+    return 0;
+  }
   const int frames = options.frames >= 0 ? options.frames : 600;
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < frames; ++i) World::Get().Frame(dt);

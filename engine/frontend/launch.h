@@ -9,7 +9,7 @@ namespace engine {
 
 struct LaunchOptions {
   bool headless = false;
-  int frames = -1;           // headless: frames to run (-1: until the scenario ends, else 600)
+  int frames = -1;           // headless: frames to run (-1: 600); with a scenario, frames after it ends
   std::string scenario;      // headless: a scripted play
   std::string outDir;        // headless: where screenshots and saved pictures go
   std::string scene;         // start in this scene instead of the build's first

@@ -3,12 +3,18 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/rigidbody2d.h"
 
 namespace zoravel {
 
 struct SceneObjectExtensions {
   static void addX(engine::Transform& t, float diff) { t.SetPosition(t.position() + engine::Vec3{diff, 0, 0}); }
   static void addY(engine::Transform& t, float diff) { t.SetPosition(t.position() + engine::Vec3{0, diff, 0}); }
+  // Stops the body: no linear and no angular velocity.
+  static void ResetVelocity(engine::Rigidbody2D& body) {
+    body.SetVelocity({0, 0});
+    body.SetAngularVelocity(0);
+  }
 };
 
 struct PositionUtil {

@@ -1,0 +1,97 @@
+// 2D colliders. A collider belongs to the nearest enabled Rigidbody2D on its object or a parent;
+// without one it is fixed in place on a static body of its own that follows its object. Shapes
+// take the object's scale (a mirrored object gets a mirrored shape) and are rebuilt whenever the
+// scale, the offset or the geometry changes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/physics/physics_types.h"
+
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace engine {
+
+class Rigidbody2D;
+
+class Collider2D : public Component {
+ public:
+  Vec2 offset;
+  bool isTrigger = false;
+  PhysicsMaterial2D material;
+  // Mass per unit area when the body computes its own mass.
+  float density = 1;
+
+  // The body it belongs to, or nullptr for a fixed collider.
+  Rigidbody2D* attachedRigidbody() const;
+  // Does the world point lie inside (edges: never)?
+  bool OverlapPoint(Vec2 worldPoint) const;
+  // World-space box around the shape (zero size when it has no shape yet).
+  Bounds bounds() const;
+  // Creation order, the tie-break of every ordered physics answer.
+  uint64_t serial() const { return serial_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // ---- used by the physics module ----
+  // The shapes in the frame of `bodyObject` (the attached body's object, or its own), appended.
+  virtual void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const = 0;
+  // The geometric settings, compared step by step to notice edits.
+  virtual void Signature(std::vector<float>& out) const = 0;
+  const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
+  b2Body* hostBody() const { return host_; }
+
+ private:
+  friend class PhysicsSystem;
+  uint64_t serial_ = 0;
+  b2Body* host_ = nullptr;         // the body the fixtures are on
+  b2Body* ownStatic_ = nullptr;    // our own static body when there is no Rigidbody2D
+  Handle<Rigidbody2D> attached_;
+  std::vector<b2Fixture*> fixtures_;
+  std::vector<float> signature_;
+  bool appliedTrigger_ = false;
+  PhysicsMaterial2D appliedMaterial_;
+  int appliedLayer_ = 0;
+  Vec3 lastPosition_;
+  Quat lastRotation_;
+  bool registered_ = false;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vec2 size{1, 1};
+  float edgeRadius = 0;
+  void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
+  void Signature(std::vector<float>& out) const override;
+};
+
+class CircleCollider2D : public Collider2D {
+ public:
+  float radius = 0.5f;
+  void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
+  void Signature(std::vector<float>& out) const override;
+};
+
+// A closed outline of any shape (concave ones are split into triangles).
+class PolygonCollider2D : public Collider2D {
+ public:
+  std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
+  void Signature(std::vector<float>& out) const override;
+};
+
+// An open line of segments.
+class EdgeCollider2D : public Collider2D {
+ public:
+  std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
+  void Signature(std::vector<float>& out) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,145 @@
+#include "engine/physics/physics2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/physics/physics_system.h"
+
+namespace engine {
+
+namespace {
+bool Eligible(b2Fixture* f, int mask, Collider2D*& out) {
+  auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+  if (!c || !f->GetBody()->IsEnabled() || !c->isActiveAndEnabled()) return false;
+  if (!LayerMask(mask).Contains(c->object().layer)) return false;
+  out = c;
+  return true;
+}
+}  // namespace
+
+Vec2 Physics2D::gravity() { return PhysicsSystem::Get().gravity; }
+void Physics2D::SetGravity(Vec2 g) {
+  PhysicsSystem::Get().gravity = g;
+  PhysicsSystem::Get().world().SetGravity(ToB2(g));
+}
+
+void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  auto& m = PhysicsSystem::Get().matrix;
+  if (ignore) {
+    m[size_t(a)] &= ~(1u << b);
+    m[size_t(b)] &= ~(1u << a);
+  } else {
+    m[size_t(a)] |= 1u << b;
+    m[size_t(b)] |= 1u << a;
+  }
+  // Contacts already made are checked again at the next step.
+  for (Collider2D* c : PhysicsSystem::Get().colliders())
+    if (c->object().layer == a || c->object().layer == b)
+      for (b2Fixture* f : c->fixtures()) f->Refilter();
+}
+
+bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return ((PhysicsSystem::Get().matrix[size_t(a)] >> b) & 1u) == 0;
+}
+
+int Physics2D::GetLayerCollisionMask(int layer) {
+  if (layer < 0 || layer > 31) return 0;
+  return static_cast<int>(PhysicsSystem::Get().matrix[size_t(layer)]);
+}
+
+void Physics2D::SyncTransforms() { PhysicsSystem::Get().SyncTransforms(); }
+void Physics2D::Simulate(float dt) {
+  if (dt > 0) PhysicsSystem::Get().Step(dt);
+}
+
+std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, int mask) {
+  PhysicsSystem& ps = PhysicsSystem::Get();
+  ps.SyncTransforms();
+  struct Q : b2QueryCallback {
+    b2Vec2 p;
+    int mask;
+    std::vector<Collider2D*> hits;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = nullptr;
+      if (Eligible(f, mask, c) && f->TestPoint(p) && std::find(hits.begin(), hits.end(), c) == hits.end()) hits.push_back(c);
+      return true;
+    }
+  } q;
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return {};
+  q.p = ToB2(point);
+  q.mask = mask;
+  b2AABB box;
+  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+  ps.world().QueryAABB(&q, box);
+  std::sort(q.hits.begin(), q.hits.end(), [](Collider2D* a, Collider2D* b) { return a->serial() < b->serial(); });
+  return q.hits;
+}
+
+Collider2D* Physics2D::OverlapPoint(Vec2 point, int mask) {
+  auto all = OverlapPointAll(point, mask);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, int mask) {
+  std::vector<RaycastHit2D> out;
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return out;
+  // Hits at the origin: the colliders that contain it.
+  for (Collider2D* c : OverlapPointAll(origin, mask)) {
+    RaycastHit2D h;
+    h.collider = c;
+    h.rigidbody = c->attachedRigidbody();
+    h.point = origin;
+    h.normal = -direction.Normalized();
+    out.push_back(h);
+  }
+  float len = direction.Length();
+  if (!(len > 1e-6f) || !std::isfinite(len) || !(distance > 0)) return out;
+  Vec2 dir = direction / len;
+  float reach = std::min(distance, 1e6f);
+  struct Cb : b2RayCastCallback {
+    int mask;
+    std::map<Collider2D*, RaycastHit2D> best;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+      Collider2D* c = nullptr;
+      if (!Eligible(f, mask, c)) return -1;
+      auto it = best.find(c);
+      if (it == best.end() || fraction < it->second.fraction) {
+        RaycastHit2D h;
+        h.collider = c;
+        h.rigidbody = c->attachedRigidbody();
+        h.point = FromB2(p);
+        h.normal = FromB2(n);
+        h.fraction = fraction;
+        best[c] = h;
+      }
+      return 1;
+    }
+  } cb;
+  cb.mask = mask;
+  PhysicsSystem::Get().world().RayCast(&cb, ToB2(origin), ToB2(origin + dir * reach));
+  for (auto& [c, h] : cb.best) {
+    bool already = false;
+    for (const auto& o : out) already = already || o.collider == c;
+    if (already) continue;
+    RaycastHit2D x = h;
+    x.distance = h.fraction * reach;
+    x.fraction = x.distance / reach;
+    out.push_back(x);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->serial() < b.collider->serial();
+  });
+  return out;
+}
+
+RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int mask) {
+  auto all = RaycastAll(origin, direction, distance, mask);
+  return all.empty() ? RaycastHit2D{} : all.front();
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The physics module's system: owns the Box2D world, keeps bodies, colliders and joints in step
+// with their components, runs the step, and turns touching collider pairs into events.
+// Internal to engine/physics.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/rigidbody2d.h"
+
+namespace engine {
+
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
+
+class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
+ public:
+  static PhysicsSystem& Get();
+
+  void FixedStep() override;
+  void Reset() override;
+
+  b2World& world();
+  b2Body* ground();
+
+  // Component registration.
+  void AddBody(Rigidbody2D& rb);
+  void RemoveBody(Rigidbody2D& rb);
+  void AddCollider(Collider2D& c);
+  void RemoveCollider(Collider2D& c);
+  void AddJoint(Joint2D& j);
+  void RemoveJoint(Joint2D& j);
+  void DestroyJointOf(Joint2D& j);
+
+  // Puts a collider on the right host body with fresh fixtures.
+  void Attach(Collider2D& c);
+  void Detach(Collider2D& c);
+  void Rebuild(Collider2D& c);
+  // Every collider that belongs (or should belong) to the body of `o` and its children.
+  void ReattachUnder(Object& o);
+
+  void SyncTransforms();
+  void Step(float dt);
+
+  // Layer matrix: bit b of matrix_[a] set = a and b collide.
+  std::array<uint32_t, 32> matrix;
+  Vec2 gravity{0, -9.81f};
+
+  const std::vector<Collider2D*>& colliders() const { return colliders_; }
+
+  // Touching pairs after the last step.
+  struct PairKey {
+    uint64_t a, b;  // collider serials, a < b
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+  };
+  struct PairState {
+    Handle<Collider2D> a, b;
+    bool trigger = false;
+    std::vector<ContactPoint2D> points;  // seen from a
+  };
+  // Ends every pair of a collider that goes away, telling the other side (and its own side when
+  // the collider stays in the world).
+  void EndPairsOf(Collider2D& c, bool ownSideToo);
+
+  uint64_t nextSerial = 1;
+
+ private:
+  PhysicsSystem();
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+  void SayGoodbye(b2Joint* joint) override;
+  void SayGoodbye(b2Fixture*) override {}
+  void LoadSettings();
+  void EnsureWorld();
+  void PreStep(float dt);
+  void PostStep(float dt);
+  void BreakJoints(float dt);
+  void CollectPairs(std::map<PairKey, PairState>& out);
+  void Dispatch(std::map<PairKey, PairState>& now);
+  bool StillOverlapping(Collider2D& x, Collider2D& y);
+
+  std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;
+  std::vector<Rigidbody2D*> bodies_;
+  std::vector<Collider2D*> colliders_;
+  std::vector<Joint2D*> joints_;
+  std::map<PairKey, PairState> pairs_;
+  bool settingsLoaded_ = false;
+  std::vector<float> scratch_;
+};
+
+// Fills a Collision2D for the receiver `self` touching `other`, adding the points of `contact`
+// (may be null).
+void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact);
+// A collider's object (and the attached body's object when it is another one) gets the event.
+void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind);  // 0 enter, 1 stay, 2 exit
+void DeliverCollision(Collider2D& receiver, const Collision2D& c, int kind);
+
+}  // namespace engine

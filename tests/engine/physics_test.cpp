@@ -1,0 +1,444 @@
+// 2D physics: bodies following transforms, contact and trigger events, queries, joints.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "support/world_fixture.h"
+
+using namespace engine;
+
+namespace physics_test {
+
+// Writes every contact event it hears as "Kind:other".
+class ContactLog : public Component {
+ public:
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  bool logStays = false;
+  int stays = 0;
+  Vec2 lastRelativeVelocity;
+  int lastContactCount = 0;
+  void Log(const std::string& kind, const Object& other) { Lines().push_back(object().name + " " + kind + ":" + other.name); }
+  void OnTriggerEnter2D(Collider2D& c) override { Log("TriggerEnter", c.object()); }
+  void OnTriggerStay2D(Collider2D& c) override {
+    ++stays;
+    if (logStays) Log("TriggerStay", c.object());
+  }
+  void OnTriggerExit2D(Collider2D& c) override { Log("TriggerExit", c.object()); }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    lastRelativeVelocity = c.relativeVelocity;
+    lastContactCount = c.contactCount();
+    Log("CollisionEnter", *c.gameObject);
+  }
+  void OnCollisionStay2D(const Collision2D& c) override {
+    ++stays;
+    lastContactCount = c.contactCount();
+    if (logStays) Log("CollisionStay", *c.gameObject);
+  }
+  void OnCollisionExit2D(const Collision2D& c) override { Log("CollisionExit", *c.gameObject); }
+};
+ZV_COMPONENT(ContactLog) {}
+
+// Counts physics steps (a 1/60 s frame does not always hold a 0.02 s step).
+class StepCounter : public Component {
+ public:
+  static inline int steps = 0;
+  void FixedUpdate() override { ++steps; }
+};
+ZV_COMPONENT(StepCounter) {}
+
+class PhysicsTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ContactLog::Lines().clear();
+    world().CreateObject("Clock")->AddComponent<StepCounter>();
+  }
+  // Runs frames until n more physics steps have happened.
+  static void Steps(int n) {
+    int until = StepCounter::steps + n;
+    while (StepCounter::steps < until) Frames(1);
+  }
+  // A box object; `type` < 0 gives a body-less (fixed) collider.
+  Object* Box(const std::string& name, Vec2 at, Vec2 size, int type = -1, bool trigger = false, int layer = 0) {
+    Object* o = world().CreateObject(name);
+    o->layer = layer;
+    o->transform().SetPosition({at.x, at.y, 0});
+    if (type >= 0) {
+      auto* rb = o->AddComponent<Rigidbody2D>();
+      rb->bodyType = static_cast<RigidbodyType2D>(type);
+      rb->ApplySettings();
+    }
+    auto* c = o->AddComponent<BoxCollider2D>();
+    c->size = size;
+    c->isTrigger = trigger;
+    o->AddComponent<ContactLog>();
+    return o;
+  }
+  static std::vector<std::string> Take() {
+    auto l = ContactLog::Lines();
+    ContactLog::Lines().clear();
+    return l;
+  }
+  static constexpr int kDynamic = 0, kKinematic = 1, kStatic = 2;
+};
+
+TEST_F(PhysicsTest, BoxLandsOnFloorThenIsLiftedOff) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* box = Box("Crate", {0, 1}, {1, 1}, kDynamic);
+  Frames(60);  // falls about a metre and settles
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Floor CollisionEnter:Crate", "Crate CollisionEnter:Floor"}));
+  auto* log = box->GetComponent<ContactLog>();
+  EXPECT_GT(log->stays, 10);
+  EXPECT_EQ(log->lastContactCount, 2);  // a box flat on the floor touches at two corners
+  EXPECT_NEAR(box->transform().position().y, 0.0f, 0.02f);
+
+  box->transform().SetPosition({0, 5, 0});  // lifted by hand
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Floor CollisionExit:Crate", "Crate CollisionExit:Floor"}));
+}
+
+TEST_F(PhysicsTest, ImpactVelocityIsReadAfterTheStep) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* ball = Box("Ball", {0, 4}, {1, 1}, kDynamic);
+  ball->GetComponent<BoxCollider2D>()->material.bounciness = 0;
+  Frames(90);
+  auto* log = ball->GetComponent<ContactLog>();
+  // After the step that made the contact the solver has already stopped the fall.
+  EXPECT_LT(std::fabs(log->lastRelativeVelocity.y), 2.0f);
+}
+
+TEST_F(PhysicsTest, ParkedKinematicBodyStaysInsideTriggerForTenSeconds) {
+  Object* spot = Box("Spot", {0, 0}, {4, 4}, -1, true);
+  Object* animal = Box("Animal", {0, 0}, {1, 1}, kKinematic);
+  animal->GetComponent<Rigidbody2D>()->Sleep();
+  Frames(600);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Spot TriggerEnter:Animal", "Animal TriggerEnter:Spot"}));
+  EXPECT_GE(spot->GetComponent<ContactLog>()->stays, 499);  // one per step
+  EXPECT_TRUE(animal->GetComponent<Rigidbody2D>()->IsSleeping());
+  // Carried out: it leaves.
+  animal->transform().SetPosition({10, 0, 0});
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Spot TriggerExit:Animal", "Animal TriggerExit:Spot"}));
+}
+
+TEST_F(PhysicsTest, BodyTypeSwitchInsideTriggerReportsNothing) {
+  Physics2D::SetGravity({0, 0});
+  Box("Spot", {0, 0}, {4, 4}, -1, true);
+  Object* animal = Box("Animal", {0, 0}, {1, 1}, kDynamic);
+  auto* rb = animal->GetComponent<Rigidbody2D>();
+  Frames(3);
+  Take();
+  for (int round = 0; round < 3; ++round) {
+    rb->SetBodyType(RigidbodyType2D::Kinematic);
+    rb->SetVelocity({0, 0});
+    rb->Sleep();
+    Frames(5);
+    rb->SetBodyType(RigidbodyType2D::Dynamic);
+    Frames(5);
+  }
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
+TEST_F(PhysicsTest, SolidBecomingTriggerExitsAsOneKindAndEntersAsTheOther) {
+  Physics2D::SetGravity({0, 0});
+  Object* a = Box("A", {0, 0}, {2, 2}, kDynamic);
+  Box("B", {0, 1.5f}, {2, 2}, kDynamic);
+  Steps(1);
+  Take();
+  a->GetComponent<BoxCollider2D>()->isTrigger = true;
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"A TriggerEnter:B", "B TriggerEnter:A", "A CollisionExit:B", "B CollisionExit:A"}));
+}
+
+TEST_F(PhysicsTest, DisablingOrDestroyingAColliderExits) {
+  Box("Spot", {0, 0}, {4, 4}, -1, true);
+  Object* a = Box("A", {0, 0}, {1, 1}, kKinematic);
+  Object* b = Box("B", {1, 0}, {1, 1}, kKinematic);
+  Steps(1);
+  Take();
+  a->GetComponent<BoxCollider2D>()->SetEnabled(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Spot TriggerExit:A", "A TriggerExit:Spot"}));
+  world().Destroy(b);
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Spot TriggerExit:B"}));
+  a->GetComponent<BoxCollider2D>()->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Spot TriggerEnter:A", "A TriggerEnter:Spot"}));
+}
+
+TEST_F(PhysicsTest, EventsGoEntersThenStaysThenExitsByCreationOrder) {
+  Physics2D::SetGravity({0, 0});
+  Object* spot = Box("Spot", {0, 0}, {4, 4}, -1, true);
+  spot->GetComponent<ContactLog>()->logStays = true;
+  Object* leaving = Box("Leaving", {0, 0}, {1, 1}, kKinematic);
+  Box("Staying", {1, 0}, {1, 1}, kKinematic);
+  Object* coming = Box("Coming", {10, 0}, {1, 1}, kKinematic);
+  Steps(1);
+  Take();
+  leaving->transform().SetPosition({-10, 0, 0});
+  coming->transform().SetPosition({-1, 0, 0});
+  Steps(1);
+  auto lines = Take();
+  std::vector<std::string> spotLines;
+  for (auto& l : lines)
+    if (l.rfind("Spot ", 0) == 0) spotLines.push_back(l);
+  EXPECT_EQ(spotLines, (std::vector<std::string>{"Spot TriggerEnter:Coming", "Spot TriggerStay:Staying", "Spot TriggerExit:Leaving"}));
+}
+
+TEST_F(PhysicsTest, QueriesByPointAndRay) {
+  Box("Back", {0, 0}, {4, 4}, -1, false, 0);
+  Box("Sensor", {0, 0}, {2, 2}, -1, true, 8);
+  Box("Right", {5, 0}, {2, 2}, kKinematic, false, 8);
+  Object* ball = world().CreateObject("Ball");
+  ball->layer = 8;
+  ball->transform().SetPosition({0, 0.5f, 0});
+  ball->AddComponent<CircleCollider2D>()->radius = 0.25f;
+  auto names = [](const std::vector<Collider2D*>& cs) {
+    std::string s;
+    for (auto* c : cs) s += (s.empty() ? "" : ",") + c->object().name;
+    return s;
+  };
+  auto rayNames = [](const std::vector<RaycastHit2D>& hs) {
+    std::string s;
+    for (auto& h : hs) s += (s.empty() ? "" : ",") + h.collider->object().name;
+    return s;
+  };
+  struct Case {
+    Vec2 point;
+    int mask;
+    const char* expect;
+  };
+  const int draggable = 1 << 8;
+  Case cases[] = {
+      {{0, 0}, LayerMask::kAllLayers, "Back,Sensor"},
+      {{0, 0.5f}, LayerMask::kAllLayers, "Back,Sensor,Ball"},
+      {{0, 0.5f}, draggable, "Sensor,Ball"},
+      {{1.5f, 1.5f}, draggable, ""},
+      {{5, 0}, draggable, "Right"},
+      {{50, 50}, LayerMask::kAllLayers, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+    EXPECT_EQ(names(Physics2D::OverlapPointAll(c.point, c.mask)), c.expect);
+    // A ray without direction is the same point query.
+    EXPECT_EQ(rayNames(Physics2D::RaycastAll(c.point, {0, 0}, Physics2D::kInfinity, c.mask)), c.expect);
+    Collider2D* first = Physics2D::OverlapPoint(c.point, c.mask);
+    RaycastHit2D hit = Physics2D::Raycast(c.point, {0, 0}, Physics2D::kInfinity, c.mask);
+    EXPECT_EQ(first ? first->object().name : "", std::string(c.expect).substr(0, std::string(c.expect).find(',')));
+    EXPECT_EQ(hit.collider, first);
+  }
+  // A real ray: what contains the origin first, then by distance.
+  auto hits = Physics2D::RaycastAll({-1.5f, 0}, {1, 0}, 100, draggable);
+  EXPECT_EQ(rayNames(hits), "Sensor,Right");
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_NEAR(hits[0].distance, 0.5f, 1e-3f);
+  EXPECT_NEAR(hits[1].distance, 5.5f, 1e-3f);
+  EXPECT_NEAR(hits[1].normal.x, -1, 1e-4f);
+  EXPECT_EQ(rayNames(Physics2D::RaycastAll({-1.5f, 0}, {1, 0}, 3, draggable)), "Sensor");
+  EXPECT_FALSE(Physics2D::Raycast({-10, 0}, {-1, 0}, 100));
+}
+
+TEST_F(PhysicsTest, TransformMovedByHandMovesTheBodyAndItsColliders) {
+  Object* crate = Box("Crate", {0, 0}, {1, 1}, kKinematic);
+  Object* holder = world().CreateObject("Holder");
+  Object* shelf = Box("Shelf", {0, 0}, {1, 1});
+  shelf->transform().SetParent(&holder->transform());
+  crate->transform().SetPosition({3, 2, 0});
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 2})->object().name, "Crate");
+  Steps(1);
+  auto* rb = crate->GetComponent<Rigidbody2D>();
+  EXPECT_NEAR(rb->position().x, 3, 1e-5f);
+  EXPECT_NEAR(rb->position().y, 2, 1e-5f);
+  crate->transform().SetEulerAngles({0, 0, 90});
+  Steps(1);
+  EXPECT_NEAR(rb->rotation(), 90, 1e-3f);
+  // A fixed collider moves with its moved parent.
+  holder->transform().SetPosition({-6, 0, 0});
+  Steps(1);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+  ASSERT_NE(Physics2D::OverlapPoint({-6, 0}), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({-6, 0})->object().name, "Shelf");
+}
+
+TEST_F(PhysicsTest, BodyPoseIsWrittenBackAfterEachStep) {
+  Object* o = Box("Falling", {0, 10}, {1, 1}, kDynamic);
+  o->transform().SetPosition({0, 10, 4});
+  Frames(30);
+  EXPECT_LT(o->transform().position().y, 9);
+  EXPECT_EQ(o->transform().position().z, 4);  // depth is the transform's own
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  EXPECT_NEAR(o->transform().position().y, rb->position().y, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ScaleReshapesAndMirrorsColliders) {
+  Object* o = world().CreateObject("Wedge");
+  auto* poly = o->AddComponent<PolygonCollider2D>();
+  poly->points = {{0, 0}, {2, 0}, {0, 1}};
+  EXPECT_TRUE(poly->OverlapPoint({0.5f, 0.2f}));
+  EXPECT_FALSE(poly->OverlapPoint({-0.5f, 0.2f}));
+  o->transform().SetLocalScale({-1, 1, 1});  // facing the other way
+  EXPECT_TRUE(poly->OverlapPoint({-0.5f, 0.2f}));
+  EXPECT_FALSE(poly->OverlapPoint({0.5f, 0.2f}));
+  o->transform().SetLocalScale({-2, 2, 1});
+  EXPECT_TRUE(poly->OverlapPoint({-3, 0.3f}));
+  // A concave outline (an L) is split, and its notch stays empty.
+  Object* l = world().CreateObject("L");
+  l->transform().SetPosition({10, 0, 0});
+  auto* lp = l->AddComponent<PolygonCollider2D>();
+  lp->points = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+  EXPECT_TRUE(lp->OverlapPoint({12.5f, 0.5f}));
+  EXPECT_TRUE(lp->OverlapPoint({10.5f, 2.5f}));
+  EXPECT_FALSE(lp->OverlapPoint({12, 2}));
+}
+
+TEST_F(PhysicsTest, ScaleTweenOnARestingBodyMakesNoFalseEvents) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* box = Box("Crate", {0, 0.1f}, {1, 1}, kDynamic);
+  Frames(60);
+  Take();
+  for (int i = 0; i < 30; ++i) {
+    float s = 1.0f - 0.01f * float(i);  // narrower and mirrored, the bottom stays on the floor
+    box->transform().SetLocalScale({i % 10 < 5 ? s : -s, 1, 1});
+    Steps(1);
+  }
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
+TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {
+  Object* o = Box("Heavy", {0, 0}, {1, 1}, kDynamic);
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  rb->SetMass(7);
+  rb->SetCenterOfMass({0, -0.3f});
+  o->AddComponent<CircleCollider2D>()->radius = 2;
+  EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
+  rb->SetBodyType(RigidbodyType2D::Kinematic);
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  rb->SetFreezeRotation(true);
+  EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
+  EXPECT_NEAR(rb->centerOfMass().y, -0.3f, 1e-5f);
+  EXPECT_NEAR(rb->body()->GetLocalCenter().y, -0.3f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* box = Box("Crate", {0, 0.05f}, {1, 1}, kDynamic);
+  Frames(60);
+  ContactPoint2D buf[3];
+  buf[1].separation = 123;  // sentinel
+  EXPECT_EQ(box->GetComponent<Rigidbody2D>()->GetContacts(buf, 1), 1);
+  EXPECT_EQ(buf[1].separation, 123);
+  EXPECT_EQ(buf[0].otherCollider->object().name, "Floor");
+  EXPECT_NEAR(buf[0].normal.y, 1, 1e-3f);  // from the floor towards the crate
+  EXPECT_EQ(box->GetComponent<Rigidbody2D>()->GetContacts(buf, 3), 2);
+  EXPECT_EQ(box->GetComponent<Rigidbody2D>()->GetContacts(buf, 0), 0);
+}
+
+TEST_F(PhysicsTest, LayerMatrixFromProjectAndAtRunTime) {
+  // The fixture project says "Draggable" and "UI" never collide.
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(8, 5));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(8, 0));
+  Box("Floor", {0, -1}, {20, 1}, -1, false, 5);
+  Object* box = Box("Crate", {0, 1}, {1, 1}, kDynamic, false, 8);
+  Frames(60);
+  EXPECT_LT(box->transform().position().y, -2);  // fell through
+  // Back on the default layer it lands on a floor of the default layer.
+  Box("Floor2", {0, -8}, {20, 1}, -1, false, 0);
+  box->layer = 0;
+  Frames(120);
+  EXPECT_NEAR(box->transform().position().y, -7, 0.05f);
+  Physics2D::IgnoreLayerCollision(0, 0, true);
+  Frames(30);
+  EXPECT_LT(box->transform().position().y, -7.5f);
+}
+
+TEST_F(PhysicsTest, FreezePositionHoldsAnAxis) {
+  Physics2D::SetGravity({0, 0});
+  Object* o = Box("Scroller", {0, 0}, {1, 1}, kDynamic);
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  rb->SetConstraints(kFreezePositionY);
+  rb->SetVelocity({2, 3});
+  Frames(30);
+  EXPECT_NEAR(o->transform().position().y, 0, 1e-5f);
+  EXPECT_GT(o->transform().position().x, 0.5f);
+}
+
+TEST_F(PhysicsTest, JointIsGoneWhenItsConnectedBodyIsDestroyed) {
+  Object* anchorObj = Box("Pin", {0, 0}, {1, 1}, kKinematic);
+  Object* hanging = Box("Hanging", {0, -2}, {1, 1}, kDynamic);
+  auto* hinge = anchorObj->AddComponent<HingeJoint2D>();
+  hinge->connectedBody = hanging->GetComponent<Rigidbody2D>();
+  Handle<HingeJoint2D> handle(hinge);
+  Frames(30);
+  EXPECT_TRUE(handle.get());
+  EXPECT_NE(handle->joint(), nullptr);
+  EXPECT_NEAR(hanging->transform().position().y, -2, 0.05f);  // held up by the pin
+  world().Destroy(hanging);
+  Frames(2);
+  EXPECT_FALSE(handle.get());
+  Frames(5);  // and nothing touches the freed joint
+}
+
+TEST_F(PhysicsTest, HingeConnectedAnchorCanBeMovedEveryStep) {
+  Physics2D::SetGravity({0, -10});
+  Object* pin = world().CreateObject("Pin");
+  auto* pinBody = pin->AddComponent<Rigidbody2D>();
+  pinBody->bodyType = RigidbodyType2D::Kinematic;
+  auto* hinge = pin->AddComponent<HingeJoint2D>();
+  hinge->autoConfigureConnectedAnchor = false;
+  Object* bar = Box("Bar", {1, 0}, {2, 0.2f}, kDynamic);
+  bar->GetComponent<Rigidbody2D>()->angularDrag = 3;
+  hinge->connectedBody = bar->GetComponent<Rigidbody2D>();
+  hinge->connectedAnchor = {-1, 0};  // the bar's left end
+  Frames(600);
+  // The bar hangs from its left end: its origin is a unit below the pin.
+  EXPECT_NEAR(bar->transform().position().y, -1, 0.05f);
+  for (int i = 0; i < 300; ++i) {
+    hinge->connectedAnchor = hinge->connectedAnchor * 0.9f;  // slide the pin to the bar's origin
+    Steps(1);
+  }
+  EXPECT_NEAR(bar->transform().position().x, 0, 0.05f);
+  EXPECT_NEAR(bar->transform().position().y, 0, 0.05f);
+}
+
+TEST_F(PhysicsTest, BrokenJointDestroysItsComponent) {
+  Object* pin = Box("Pin", {0, 0}, {1, 1}, kStatic);
+  Object* weight = Box("Weight", {0, -2}, {1, 1}, kDynamic);
+  weight->GetComponent<Rigidbody2D>()->SetMass(50);
+  auto* hinge = pin->AddComponent<HingeJoint2D>();
+  hinge->connectedBody = weight->GetComponent<Rigidbody2D>();
+  hinge->breakForce = 10;
+  Handle<HingeJoint2D> handle(hinge);
+  Frames(10);
+  EXPECT_FALSE(handle.get());
+  EXPECT_LT(weight->transform().position().y, -2.1f);
+}
+
+TEST_F(PhysicsTest, FixedAndFrictionJointsHoldBodies) {
+  Object* ground = Box("Ground", {0, 0}, {1, 1}, kStatic);
+  Object* glued = Box("Glued", {1, 0}, {1, 1}, kDynamic);
+  auto* fixed = glued->AddComponent<FixedJoint2D>();
+  fixed->connectedBody = ground->GetComponent<Rigidbody2D>();
+  Object* slowed = Box("Slowed", {5, 0}, {1, 1}, kDynamic);
+  slowed->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+  slowed->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+  auto* friction = slowed->AddComponent<FrictionJoint2D>();
+  friction->maxForce = 100;
+  Frames(60);
+  EXPECT_NEAR(glued->transform().position().x, 1, 0.02f);
+  EXPECT_NEAR(glued->transform().position().y, 0, 0.02f);
+  EXPECT_NEAR(slowed->GetComponent<Rigidbody2D>()->velocity().x, 0, 0.01f);
+}
+
+}  // namespace physics_test
