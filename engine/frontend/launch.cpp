@@ -6,6 +6,7 @@
 #include "engine/core/project.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+#include "engine/render/render_device.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
 
@@ -89,11 +90,18 @@ bool StartGame(const LaunchOptions& options) {
 }
 
 int RunHeadless(const LaunchOptions& options) {
-  if (!StartGame(options)) return 1;
+  // Frames are drawn in software into an image, so screenshots show what a window would.
+  Screen::SetSize(options.width, options.height);
+  if (!RenderDevice::InitHeadless()) Log::Warn("headless: running without drawing");
+  if (!StartGame(options)) {
+    RenderDevice::Shutdown();
+    return 1;
+  }
   const int frames = options.frames >= 0 ? options.frames : 600;
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
   Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
+  RenderDevice::Shutdown();
   return 0;
 }
 

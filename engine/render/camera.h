@@ -16,6 +16,8 @@ class Camera : public Component {
   // The part of the screen it draws to, normalised.
   Rect viewport{0, 0, 1, 1};
 
+  // Which object layers it draws (bit per layer; all by default).
+  int cullingMask = -1;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
 
