@@ -21,7 +21,7 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes) {
     return std::nullopt;  // the caller reports what it could not read
   }
   if (!ImageSizeAcceptable(img.width, img.height)) {
-    Log::Warn("PNG: ", img.width, "x", img.height, " is larger than the game accepts");
+    Log::Warn("PNG: a size of ", img.width, "x", img.height, " is not accepted");
     png_image_free(&img);
     return std::nullopt;
   }
@@ -43,7 +43,7 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes) {
   if (tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &w, &h, &sub, &space) != 0) {
     // not a JPEG we can read: the caller reports it
   } else if (!ImageSizeAcceptable(w, h)) {
-    Log::Warn("JPEG: ", w, "x", h, " is larger than the game accepts");
+    Log::Warn("JPEG: a size of ", w, "x", h, " is not accepted");
   } else {
     Image out(w, h);
     if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.rgba.data(), w, 0, h, TJPF_RGBA,
