@@ -12,7 +12,7 @@
 
 namespace engine {
 
-std::optional<Image> DecodePng(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> DecodePng(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -26,7 +26,7 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes) {
     return std::nullopt;
   }
   img.format = PNG_FORMAT_RGBA;
-  Image out(static_cast<int>(img.width), static_cast<int>(img.height));
+  Bitmap out(static_cast<int>(img.width), static_cast<int>(img.height));
   if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
     png_image_free(&img);
     return std::nullopt;
@@ -34,18 +34,18 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes) {
   return out;
 }
 
-std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> DecodeJpeg(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
   tjhandle tj = tjInitDecompress();
   if (!tj) return std::nullopt;
   int w = 0, h = 0, sub = 0, space = 0;
-  std::optional<Image> result;
+  std::optional<Bitmap> result;
   if (tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &w, &h, &sub, &space) != 0) {
     // not a JPEG we can read: the caller reports it
   } else if (!ImageSizeAcceptable(w, h)) {
     Log::Warn("JPEG: a size of ", w, "x", h, " is not accepted");
   } else {
-    Image out(w, h);
+    Bitmap out(w, h);
     if (tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.rgba.data(), w, 0, h, TJPF_RGBA,
                       TJFLAG_ACCURATEDCT) != 0 &&
         tjGetErrorCode(tj) == TJERR_FATAL) {
@@ -58,13 +58,13 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes) {
   return result;
 }
 
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes) {
+std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) return DecodePng(bytes);
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return DecodeJpeg(bytes);
   return std::nullopt;
 }
 
-std::optional<Image> LoadImageFile(const std::filesystem::path& path) {
+std::optional<Bitmap> LoadImageFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::Warn("image: cannot open ", path.string());
@@ -76,7 +76,7 @@ std::optional<Image> LoadImageFile(const std::filesystem::path& path) {
   return image;
 }
 
-std::optional<std::vector<uint8_t>> EncodePng(const Image& image) {
+std::optional<std::vector<uint8_t>> EncodePng(const Bitmap& image) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) return std::nullopt;
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -95,7 +95,7 @@ std::optional<std::vector<uint8_t>> EncodePng(const Image& image) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) {
+std::optional<std::vector<uint8_t>> EncodeJpeg(const Bitmap& image, int quality) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) return std::nullopt;
   tjhandle tj = tjInitCompress();
   if (!tj) return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<std::vector<uint8_t>> EncodeJpeg(const Image& image, int quality) 
   return out;
 }
 
-std::optional<std::vector<uint8_t>> Encode(const Image& image, ImageFormat format, int quality) {
+std::optional<std::vector<uint8_t>> Encode(const Bitmap& image, ImageFormat format, int quality) {
   return format == ImageFormat::Png ? EncodePng(image) : EncodeJpeg(image, quality);
 }
 

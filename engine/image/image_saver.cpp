@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 struct Job {
-  Image image;
+  Bitmap image;
   std::filesystem::path path;
   ImageFormat format;
   int quality;
@@ -117,7 +117,7 @@ const bool registered = (World::Get().AddSystem(&g_system, 35), true);
 
 }  // namespace
 
-void ImageSaver::Save(Image image, std::filesystem::path path, ImageFormat format, Callback done, int quality) {
+void ImageSaver::Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality) {
   TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done)});
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/image/codecs.h"
-#include "engine/image/image.h"
+#include "engine/image/bitmap.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ class ImageSaver {
  public:
   // ok is false when encoding or writing failed (already logged).
   using Callback = std::function<void(bool ok, const std::filesystem::path& path)>;
-  static void Save(Image image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
+  static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
 
   // Delivers the completions that are ready (the image system calls it in AfterFrame).
   static void DeliverCompletions();

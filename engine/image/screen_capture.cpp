@@ -24,15 +24,15 @@ void ScreenCapture::Request(Callback done, Rect area) { Queue().push_back({std::
 int ScreenCapture::pendingCount() { return static_cast<int>(Queue().size()); }
 void ScreenCapture::Reset() { Queue().clear(); }
 
-Image ScreenCapture::Crop(const Image& full, Rect area) {
+Bitmap ScreenCapture::Crop(const Bitmap& full, Rect area) {
   if (area.width <= 0 || area.height <= 0) return full;
   int x0 = std::clamp(static_cast<int>(std::floor(area.x)), 0, full.width);
   int x1 = std::clamp(static_cast<int>(std::floor(area.x + area.width)), 0, full.width);
   // Screen y grows upwards; image rows go down.
   int yTop = std::clamp(full.height - static_cast<int>(std::floor(area.y + area.height)), 0, full.height);
   int yBottom = std::clamp(full.height - static_cast<int>(std::floor(area.y)), 0, full.height);
-  if (x1 <= x0 || yBottom <= yTop) return Image{};
-  Image out(x1 - x0, yBottom - yTop);
+  if (x1 <= x0 || yBottom <= yTop) return Bitmap{};
+  Bitmap out(x1 - x0, yBottom - yTop);
   for (int y = 0; y < out.height; ++y)
     std::memcpy(out.pixel(0, y), full.pixel(x0, yTop + y), static_cast<size_t>(out.width) * 4);
   return out;
@@ -42,13 +42,13 @@ void ScreenCapture::ServeRequests() {
   if (Queue().empty()) return;
   std::vector<Pending> requests;
   requests.swap(Queue());
-  std::optional<Image> frame = readFrame ? readFrame() : std::nullopt;
+  std::optional<Bitmap> frame = readFrame ? readFrame() : std::nullopt;
   if (!frame) {
     Log::Warn("screen capture: there is no drawn frame to read; ", requests.size(), " request(s) dropped");
     return;
   }
   for (auto& r : requests) {
-    Image picture = Crop(*frame, r.area);
+    Bitmap picture = Crop(*frame, r.area);
     if (r.done) r.done(picture);
   }
 }

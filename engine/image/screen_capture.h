@@ -5,14 +5,14 @@
 #include <functional>
 #include <optional>
 
-#include "engine/image/image.h"
+#include "engine/image/bitmap.h"
 #include "engine/math/vec.h"
 
 namespace engine {
 
 class ScreenCapture {
  public:
-  using Callback = std::function<void(const Image&)>;
+  using Callback = std::function<void(const Bitmap&)>;
   // area in screen pixels (bottom-left origin); an empty area means the whole screen. The
   // callback gets the picture at the end of this frame; without a renderer nothing is delivered
   // and a warning is logged.
@@ -20,10 +20,10 @@ class ScreenCapture {
   static int pendingCount();
 
   // Reads what has been drawn so far; installed by the renderer (nothing without one).
-  static inline std::function<std::optional<Image>()> readFrame;
+  static inline std::function<std::optional<Bitmap>()> readFrame;
 
   // Crops to an area given in screen pixels from the bottom-left; clamped to the image.
-  static Image Crop(const Image& full, Rect area);
+  static Bitmap Crop(const Bitmap& full, Rect area);
   // Served by the image system at the end of the frame; tests may call it.
   static void ServeRequests();
   static void Reset();

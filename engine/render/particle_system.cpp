@@ -55,7 +55,7 @@ float Pick(float a, float b) { return b > a ? Random::Range(a, b) : a; }
 
 std::shared_ptr<Texture> SoftDot() {
   static std::shared_ptr<Texture> dot = [] {
-    Image img(32, 32);
+    Bitmap img(32, 32);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
         float dx = (static_cast<float>(x) - 15.5f) / 16, dy = (static_cast<float>(y) - 15.5f) / 16;

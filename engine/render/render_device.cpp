@@ -107,10 +107,10 @@ void RenderDevice::MatchScreenSize() {
   if (surface_->w != Screen::width || surface_->h != Screen::height) InitHeadless();
 }
 
-std::optional<Image> RenderDevice::ReadFrame() {
+std::optional<Bitmap> RenderDevice::ReadFrame() {
   if (!renderer_) return std::nullopt;
   if (surface_) {
-    Image out(surface_->w, surface_->h);
+    Bitmap out(surface_->w, surface_->h);
     SDL_LockSurface(surface_);
     for (int y = 0; y < surface_->h; ++y)
       std::memcpy(out.pixel(0, y), static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
@@ -120,7 +120,7 @@ std::optional<Image> RenderDevice::ReadFrame() {
   }
   int w = width(), h = height();
   if (w <= 0 || h <= 0) return std::nullopt;
-  Image out(w, h);
+  Bitmap out(w, h);
   SDL_RenderSetViewport(renderer_, nullptr);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) != 0) {
     Log::Warn("cannot read the frame back: ", SDL_GetError());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/image/image.h"
+#include "engine/image/bitmap.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -33,7 +33,7 @@ class RenderDevice {
   // A headless surface follows Screen's size; called at the start of each drawn frame.
   static void MatchScreenSize();
   // What has been drawn so far in this frame (the whole output), rows top to bottom.
-  static std::optional<Image> ReadFrame();
+  static std::optional<Bitmap> ReadFrame();
   // Shows the frame (window only).
   static void Present();
   // A name for the log: "software", "opengl", ...

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/image/image.h"
+#include "engine/image/bitmap.h"
 #include "engine/math/vec.h"
 
 struct SDL_Texture;
@@ -17,20 +17,20 @@ namespace engine {
 
 class Texture {
  public:
-  static std::shared_ptr<Texture> FromImage(Image image);
+  static std::shared_ptr<Texture> FromImage(Bitmap image);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
   int width() const { return image_.width; }
   int height() const { return image_.height; }
-  const Image& image() const { return image_; }
+  const Bitmap& image() const { return image_; }
   // The renderer's texture (uploaded on first use); nullptr without a renderer.
   SDL_Texture* sdl();
 
  private:
-  explicit Texture(Image image) : image_(std::move(image)) {}
-  Image image_;
+  explicit Texture(Bitmap image) : image_(std::move(image)) {}
+  Bitmap image_;
   SDL_Texture* sdl_ = nullptr;
   uint64_t generation_ = 0;
 };

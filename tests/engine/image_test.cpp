@@ -18,8 +18,8 @@ using testing_support::RenderTest;
 
 namespace {
 
-Image Gradient(int w, int h) {
-  Image img(w, h);
+Bitmap Gradient(int w, int h) {
+  Bitmap img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* p = img.pixel(x, y);
@@ -31,14 +31,14 @@ Image Gradient(int w, int h) {
   return img;
 }
 
-int MaxDifference(const Image& a, const Image& b) {
+int MaxDifference(const Bitmap& a, const Bitmap& b) {
   int worst = 0;
   for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
   return worst;
 }
 
 TEST(ImageCodecs, PngRoundTripIsExact) {
-  Image img = Gradient(37, 21);
+  Bitmap img = Gradient(37, 21);
   img.pixel(3, 4)[3] = 17;  // alpha survives
   auto bytes = EncodePng(img);
   ASSERT_TRUE(bytes);
@@ -50,7 +50,7 @@ TEST(ImageCodecs, PngRoundTripIsExact) {
 }
 
 TEST(ImageCodecs, JpegRoundTripIsClose) {
-  Image img = Gradient(64, 48);
+  Bitmap img = Gradient(64, 48);
   auto bytes = EncodeJpeg(img, 95);
   ASSERT_TRUE(bytes);
   auto back = DecodeImage(*bytes);
@@ -61,7 +61,7 @@ TEST(ImageCodecs, JpegRoundTripIsClose) {
 }
 
 TEST(ImageCodecs, BrokenDataGivesNothing) {
-  Image img = Gradient(16, 16);
+  Bitmap img = Gradient(16, 16);
   auto png = *EncodePng(img);
   auto jpg = *EncodeJpeg(img);
   std::vector<uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
@@ -69,8 +69,8 @@ TEST(ImageCodecs, BrokenDataGivesNothing) {
   std::vector<uint8_t> garbage(100, 0x42);
   std::vector<uint8_t> empty;
   for (const auto* bytes : {&truncatedPng, &truncatedJpg, &garbage, &empty}) EXPECT_FALSE(DecodeImage(*bytes));
-  EXPECT_FALSE(EncodePng(Image{}));
-  EXPECT_FALSE(EncodeJpeg(Image{}));
+  EXPECT_FALSE(EncodePng(Bitmap{}));
+  EXPECT_FALSE(EncodeJpeg(Bitmap{}));
   LogCapture log;
   EXPECT_FALSE(LoadImageFile("/nonexistent/picture.jpg"));
   EXPECT_TRUE(log.Contains("/nonexistent/picture.jpg"));
@@ -78,7 +78,7 @@ TEST(ImageCodecs, BrokenDataGivesNothing) {
 
 TEST(ImageCodecs, OversizedHeadersAreRefusedBeforeAllocating) {
   // A PNG header that claims 100000 x 100000 pixels.
-  Image tiny = Gradient(2, 2);
+  Bitmap tiny = Gradient(2, 2);
   auto png = *EncodePng(tiny);
   // IHDR width and height sit at bytes 16..23 (big endian); the CRC no longer matches either.
   for (int i : {16, 20}) {
@@ -100,9 +100,9 @@ TEST_F(Capture, EndOfFrameCaptureSeesTheWholeFrameAndCrops) {
   s->sprite = "art/red.svg";
   s->size = {2, 2};
   o->transform().SetPosition({-4, 0, 0});
-  std::vector<Image> got;
-  ScreenCapture::Request([&got](const Image& img) { got.push_back(img); });
-  ScreenCapture::Request([&got](const Image& img) { got.push_back(img); }, Rect{0, 0, 80, 45});
+  std::vector<Bitmap> got;
+  ScreenCapture::Request([&got](const Bitmap& img) { got.push_back(img); });
+  ScreenCapture::Request([&got](const Bitmap& img) { got.push_back(img); }, Rect{0, 0, 80, 45});
   // Drawn after the request, in the same frame: the capture is taken at the frame's end.
   o->transform().SetPosition({0, 0, 0});
   Frames(1);
@@ -121,7 +121,7 @@ TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {
   auto dir = std::filesystem::temp_directory_path() / "zoravel-capture-test";
   std::filesystem::create_directories(dir);
   std::vector<std::pair<bool, std::filesystem::path>> notices;
-  ScreenCapture::Request([&](const Image& img) {
+  ScreenCapture::Request([&](const Bitmap& img) {
     ImageSaver::Save(img, dir / "shot.jpg", ImageFormat::Jpeg, [&](bool ok, const std::filesystem::path& p) {
       notices.push_back({ok, p});
     });

@@ -153,7 +153,7 @@ TEST_F(Render, MissingOrBrokenPicturesDrawNothingAndWarnOnce) {
 
 TEST_F(Render, RuntimeTextureIsFreedWhenReplaced) {
   MakeCamera();
-  Image red(4, 4), blue(4, 4);
+  Bitmap red(4, 4), blue(4, 4);
   for (int i = 0; i < 16; ++i) {
     red.rgba[i * 4] = 255, red.rgba[i * 4 + 3] = 255;
     blue.rgba[i * 4 + 2] = 255, blue.rgba[i * 4 + 3] = 255;
@@ -170,7 +170,7 @@ TEST_F(Render, RuntimeTextureIsFreedWhenReplaced) {
   EXPECT_TRUE(watch.expired());
   Frames(1);
   EXPECT_TRUE(IsBlue(PixelAt(Frame(), 80, 45)));
-  EXPECT_EQ(Texture::FromImage(Image{}), nullptr);
+  EXPECT_EQ(Texture::FromImage(Bitmap{}), nullptr);
 }
 
 TEST_F(Render, SvgIsRasterisedAtTheDrawnSizeInSteps) {

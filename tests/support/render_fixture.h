@@ -47,17 +47,17 @@ class RenderTest : public WorldTest {
     return cam;
   }
   // The pixel at screen point (x, y) counted from the bottom-left, as the game counts.
-  static Rgba PixelAt(const engine::Image& img, int x, int y) {
+  static Rgba PixelAt(const engine::Bitmap& img, int x, int y) {
     const uint8_t* p = img.pixel(x, img.height - 1 - y);
     return {p[0], p[1], p[2], p[3]};
   }
-  static engine::Image Frame() {
+  static engine::Bitmap Frame() {
     auto f = engine::RenderDevice::ReadFrame();
     EXPECT_TRUE(f.has_value());
-    return f ? *f : engine::Image{};
+    return f ? *f : engine::Bitmap{};
   }
   // Keeps a frame for a look by eye when ZORAVEL_TEST_PNG_DIR is set.
-  static void Keep(const engine::Image& img, const std::string& name) {
+  static void Keep(const engine::Bitmap& img, const std::string& name) {
     const char* dir = std::getenv("ZORAVEL_TEST_PNG_DIR");
     if (!dir) return;
     if (auto png = engine::EncodePng(img)) engine::WriteFileAtomically(std::string(dir) + "/" + name + ".png", *png);
