@@ -40,10 +40,10 @@ void RoundedFan(Rect r, float radius, Color color) {
   struct Corner {
     float cx, cy, start;
   } corners[4] = {{r.x + r.width - radius, r.y + r.height - radius, 0},
-                  {r.x + r.width - radius, r.y + radius, 1.5f * pi},
+                  {r.x + radius, r.y + r.height - radius, 0.5f * pi},
                   {r.x + radius, r.y + radius, pi},
-                  {r.x + radius, r.y + r.height - radius, 0.5f * pi}};
-  // Clockwise on screen (y down): bottom-right, top-right, top-left, bottom-left.
+                  {r.x + r.width - radius, r.y + radius, 1.5f * pi}};
+  // Around the box on screen (y down): bottom-right, bottom-left, top-left, top-right.
   for (const Corner& k : corners)
     for (int i = 0; i <= steps; ++i) {
       float a = k.start + (steps ? 0.5f * pi * i / steps : 0);
@@ -80,9 +80,33 @@ void Draw::Quad(Texture* texture, const Vec2 c[4], Color color, bool flipX, bool
   if (!RenderDevice::active()) return;
   SDL_Texture* tex = texture ? texture->sdl() : nullptr;
   if (texture && !tex) return;
+  SDL_Color k = ToSdl(color);
+  const Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+  const float w = ex.Length(), h = ey.Length();
+  const float cross = ex.x * ey.y - ex.y * ey.x;
+  // A picture on a rectangle (any turn, mirrored or not) is a copy: exact sampling, and the
+  // renderers' fast paths. Only sheared quads go through triangles.
+  if (tex && w > 0 && h > 0 && std::fabs(Vec2::Dot(ex, ey)) < 1e-3f * w * h) {
+    // Screen y points down: an unmirrored picture has its up edge (c0 -> c3) pointing up, so the
+    // cross product of the edges is negative.
+    bool mirror = cross > 0;
+    int flip = SDL_FLIP_NONE;
+    if (flipX != mirror) flip |= SDL_FLIP_HORIZONTAL;
+    if (flipY) flip |= SDL_FLIP_VERTICAL;
+    // The right edge's direction gives the turn; when mirrored the picture's x runs the other way.
+    Vec2 right = mirror ? -ex : ex;
+    double angle = std::atan2(right.y, right.x) * 180.0 / 3.14159265358979;
+    Vec2 centre = (c[0] + c[2]) * 0.5f;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_SetTextureColorMod(tex, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(tex, k.a);
+    if (std::fabs(angle) < 1e-3 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(RenderDevice::sdl(), tex, nullptr, &dst);
+    else SDL_RenderCopyExF(RenderDevice::sdl(), tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++g_drawCalls;
+    return;
+  }
   float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
   float vb = flipY ? 0.0f : 1.0f, vt = 1.0f - vb;  // bottom and top rows of the picture
-  SDL_Color k = ToSdl(color);
   SDL_Vertex v[4] = {{{c[0].x, c[0].y}, k, {u0, vb}},
                      {{c[1].x, c[1].y}, k, {u1, vb}},
                      {{c[2].x, c[2].y}, k, {u1, vt}},
