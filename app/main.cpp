@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/frontend/launch.h"
+#include "engine/frontend/window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(engine::LaunchUsage(), stdout);
     return 0;
+  }
+  if (!options->headless) {
+    if (engine::DisplayAvailable()) return engine::RunWindow(*options);
+    engine::Log::Info("no display found: running headless");
   }
   return engine::RunHeadless(*options);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/frontend/scenario.h"
 #include "engine/input/screen.h"
+#include "engine/render/render_device.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
 
@@ -102,7 +103,14 @@ int RunHeadless(const LaunchOptions& options) {
       return 1;
     }
   }
-  if (!StartGame(options)) return 1;
+  // Frames are drawn in software into an image, so screenshots show what a window would.
+  Screen::SetSize(options.width, options.height);
+  if (!RenderDevice::InitHeadless()) Log::Warn("headless: running without drawing");
+  if (!StartGame(options)) {
+    RenderDevice::Shutdown();
+    return 1;
+  }
+  int code = 0;
   if (scenario) {
     // The whole scenario, then --frames more if given.
     ScenarioPlayer player(std::move(*scenario), options.outDir);
@@ -111,15 +119,16 @@ int RunHeadless(const LaunchOptions& options) {
               World::Get().activeSceneName(), "\"");
     if (player.errors() > 0) {
       Log::Error("the scenario had ", player.errors(), " step(s) that could not be played");
-      return 1;
+      code = 1;
     }
-    return 0;
+  } else {
+    const int frames = options.frames >= 0 ? options.frames : 600;
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
+    Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
   }
-  const int frames = options.frames >= 0 ? options.frames : 600;
-  const float dt = 1.0f / 60.0f;
-  for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
-  Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
-  return 0;
+  RenderDevice::Shutdown();
+  return code;
 }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/render/camera.h"
 
+#include <cmath>
+
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+#include "engine/render/view.h"
 
 namespace engine {
 
@@ -12,8 +15,27 @@ ZV_COMPONENT(Camera) {
   t.field("depth", &Camera::depth);
   t.field("viewport", &Camera::viewport);
   t.field("fieldOfView", &Camera::fieldOfView);
+  t.field("cullingMask", &Camera::cullingMask);
   t.field("nearClipPlane", &Camera::nearClipPlane);
   t.field("farClipPlane", &Camera::farClipPlane);
+}
+
+bool View::Make(const Camera& c, int outW, int outH, View& v) {
+  v.camera = &c;
+  v.x = c.viewport.x * static_cast<float>(outW);
+  v.width = c.viewport.width * static_cast<float>(outW);
+  v.height = c.viewport.height * static_cast<float>(outH);
+  v.y = (1 - c.viewport.y - c.viewport.height) * static_cast<float>(outH);
+  if (!(v.width > 0 && v.height > 0 && c.orthographicSize > 0)) return false;
+  const Transform& t = c.transform();
+  v.position = t.position();
+  Quat r = t.rotation();
+  v.rotated = !(r == Quat::identity());
+  v.inverseRotation = r.Inverse();
+  v.forward = r * Vec3{0, 0, 1};
+  v.halfHeight = c.orthographicSize;
+  v.halfWidth = c.orthographicSize * v.width / v.height;
+  return std::isfinite(v.halfWidth) && std::isfinite(v.position.x) && std::isfinite(v.position.y);
 }
 
 Camera* Camera::main() {

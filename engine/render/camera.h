@@ -18,6 +18,8 @@ class Camera : public Component {
 
   // Only for perspective views (nothing in the game draws one).
   float fieldOfView = 60;
+  // Which object layers it draws (bit per layer; all by default).
+  int cullingMask = -1;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
 

@@ -17,6 +17,8 @@ class Tweaks : public engine::Component {
   std::vector<std::pair<std::string, bool>> booleanFlags;
 
   void Start() override;
+  // Draws the screen: "Back Main Menu", then one toggle per flag labelled "key: value".
+  void OnGUI() override;
   // Fills booleanFlags and stores each default that has no value yet.
   void WriteDefaults();
   // Stores each flag's default where the flag has no value yet (never overwrites).

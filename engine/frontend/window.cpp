@@ -1,0 +1,250 @@
+#include "engine/frontend/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+int FingerIds::Acquire(long long platform) {
+  if (int id = Find(platform); id >= 0) return id;
+  int id = 1;
+  for (bool taken = true; taken; ++id) {
+    taken = false;
+    for (const Entry& e : entries_)
+      if (e.id == id) taken = true;
+    if (!taken) break;
+  }
+  entries_.push_back({platform, id});
+  return id;
+}
+
+int FingerIds::Find(long long platform) const {
+  for (const Entry& e : entries_)
+    if (e.platform == platform) return e.id;
+  return -1;
+}
+
+int FingerIds::Release(long long platform) {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].platform == platform) {
+      int id = entries_[i].id;
+      entries_.erase(entries_.begin() + static_cast<long>(i));
+      return id;
+    }
+  return -1;
+}
+
+void FingerIds::Clear() { entries_.clear(); }
+
+namespace {
+
+bool g_videoUp = false;
+
+bool StartVideo() {
+  if (g_videoUp) return true;
+  // Touches come as touches, the mouse as the mouse; neither is mirrored into the other.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  g_videoUp = true;
+  return true;
+}
+
+class WindowFrontend {
+ public:
+  int Run(const LaunchOptions& options);
+
+ private:
+  void UpdateScreenSize();
+  Vec2 FromWindowPoint(int x, int y) const;
+  Vec2 FromTouch(float x, float y) const;
+  void Handle(const SDL_Event& e);
+  void ToBackground();
+  void ToForeground();
+
+  SDL_Window* window_ = nullptr;
+  FingerIds fingers_;
+  bool running_ = true;
+  bool mouseDown_ = false;
+  bool away_ = false;
+};
+
+void WindowFrontend::UpdateScreenSize() {
+  int w = 0, h = 0;
+  if (RenderDevice::active()) SDL_GetRendererOutputSize(RenderDevice::sdl(), &w, &h);
+  else SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) w = h = 0;  // nothing to draw on
+  if (w != Screen::width || h != Screen::height) Screen::SetSize(w, h);
+}
+
+// Window points (top-left origin, maybe fewer than the pixels on a high-density screen) to
+// screen pixels from the bottom-left.
+Vec2 WindowFrontend::FromWindowPoint(int x, int y) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(Screen::width) / static_cast<float>(ww) : 1;
+  float sy = wh > 0 ? static_cast<float>(Screen::height) / static_cast<float>(wh) : 1;
+  return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(Screen::height) - (static_cast<float>(y) + 0.5f) * sy};
+}
+
+Vec2 WindowFrontend::FromTouch(float x, float y) const {
+  return {x * static_cast<float>(Screen::width), (1 - y) * static_cast<float>(Screen::height)};
+}
+
+void WindowFrontend::ToBackground() {
+  if (away_) return;
+  away_ = true;
+  Input::EndAllFingers();
+  fingers_.Clear();
+  mouseDown_ = false;
+}
+
+void WindowFrontend::ToForeground() {
+  if (!away_) return;
+  away_ = false;
+  Input::EndAllFingers();
+  World::Get().NotifyApplicationResume();
+}
+
+void WindowFrontend::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      running_ = false;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      ToBackground();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      ToForeground();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          UpdateScreenSize();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          ToBackground();
+          UpdateScreenSize();
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          UpdateScreenSize();
+          ToForeground();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          running_ = false;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_FINGERDOWN:
+      Input::FingerDown(fingers_.Acquire(e.tfinger.fingerId), FromTouch(e.tfinger.x, e.tfinger.y));
+      break;
+    case SDL_FINGERMOTION:
+      if (int id = fingers_.Find(e.tfinger.fingerId); id >= 0) Input::FingerMove(id, FromTouch(e.tfinger.x, e.tfinger.y));
+      break;
+    case SDL_FINGERUP:
+      if (int id = fingers_.Release(e.tfinger.fingerId); id >= 0) Input::FingerUp(id, FromTouch(e.tfinger.x, e.tfinger.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      Input::FingerDown(Input::kMouseFinger, FromWindowPoint(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      Input::FingerMove(Input::kMouseFinger, FromWindowPoint(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      Input::FingerUp(Input::kMouseFinger, FromWindowPoint(e.button.x, e.button.y));
+      break;
+    default:
+      break;
+  }
+}
+
+int WindowFrontend::Run(const LaunchOptions& options) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Zoravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  if (!window_) {
+    Log::Error("cannot open a window: ", SDL_GetError());
+    return 1;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  if (!RenderDevice::InitForWindow(window_)) {
+    SDL_DestroyWindow(window_);
+    return 1;
+  }
+  UpdateScreenSize();
+  LaunchOptions o = options;
+  o.width = Screen::width;
+  o.height = Screen::height;
+  if (!StartGame(o)) {
+    RenderDevice::Shutdown();
+    SDL_DestroyWindow(window_);
+    return 1;
+  }
+  UpdateScreenSize();  // StartGame set the size from the options
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const double frame = 1.0 / 60.0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  while (running_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    if (!running_) break;
+    Uint64 now = SDL_GetPerformanceCounter();
+    double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
+    // 60 frames a second: vsync paces us where the display runs at 60 Hz, the limiter elsewhere.
+    if (elapsed < frame - 0.0005) {
+      SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000.0 * 0.9));
+      continue;
+    }
+    last = now;
+    World::Get().Frame(static_cast<float>(std::min(elapsed, 0.1)));
+    if (Screen::HasArea()) RenderDevice::Present();
+  }
+  Log::Info("window closed");
+  RenderDevice::Shutdown();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+bool DisplayAvailable() { return StartVideo(); }
+
+int RunWindow(const LaunchOptions& options) {
+  if (!StartVideo()) {
+    Log::Error("no display: ", SDL_GetError());
+    return 1;
+  }
+  int code = WindowFrontend().Run(options);
+  SDL_Quit();
+  g_videoUp = false;
+  return code;
+}
+
+}  // namespace engine

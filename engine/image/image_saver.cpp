@@ -1,0 +1,137 @@
+#include "engine/image/image_saver.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/image/screen_capture.h"
+
+namespace engine {
+
+namespace {
+
+struct Job {
+  Bitmap image;
+  std::filesystem::path path;
+  ImageFormat format;
+  int quality;
+  ImageSaver::Callback done;
+};
+struct Done {
+  bool ok;
+  std::filesystem::path path;
+  ImageSaver::Callback done;
+};
+
+// One worker thread, started on first use and joined when the program ends.
+class Worker {
+ public:
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Push(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+      ++outstanding_;
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    wake_.notify_all();
+  }
+  std::deque<Done> TakeFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::deque<Done> out;
+    out.swap(finished_);
+    return out;
+  }
+  void WaitIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return outstanding_ == 0; });
+  }
+  int Pending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outstanding_ + static_cast<int>(finished_.size());
+  }
+  void DropFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.clear();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      bool ok = false;
+      if (auto bytes = Encode(job.image, job.format, job.quality)) ok = WriteFileAtomically(job.path, *bytes);
+      else Log::Error("cannot encode the picture for ", job.path.string());
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.push_back({ok, job.path, std::move(job.done)});
+        --outstanding_;
+      }
+      idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::deque<Done> finished_;
+  int outstanding_ = 0;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
+Worker& TheWorker() {
+  static Worker w;
+  return w;
+}
+
+// End of each frame: captures are served, then finished saves are reported.
+class ImageSystem : public System {
+ public:
+  void EndOfFrame() override { ScreenCapture::ServeRequests(); }
+  void AfterFrame() override { ImageSaver::DeliverCompletions(); }
+  void Reset() override {
+    ScreenCapture::Reset();
+    ImageSaver::Reset();
+  }
+};
+ImageSystem g_system;
+const bool registered = (World::Get().AddSystem(&g_system, 35), true);
+
+}  // namespace
+
+void ImageSaver::Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality) {
+  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done)});
+}
+
+void ImageSaver::DeliverCompletions() {
+  for (auto& d : TheWorker().TakeFinished())
+    if (d.done) d.done(d.ok, d.path);
+}
+
+void ImageSaver::WaitIdle() { TheWorker().WaitIdle(); }
+int ImageSaver::pendingCount() { return TheWorker().Pending(); }
+
+void ImageSaver::Reset() {
+  TheWorker().WaitIdle();
+  TheWorker().DropFinished();
+}
+
+}  // namespace engine

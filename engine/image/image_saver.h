@@ -1,0 +1,29 @@
+// Saving pictures off the main thread: encoding and the file write run on a worker; the completion
+// callback runs on the main thread after the frame in which the work finished (polled by the image
+// system at the end of each frame).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/image/codecs.h"
+#include "engine/image/bitmap.h"
+
+namespace engine {
+
+class ImageSaver {
+ public:
+  // ok is false when encoding or writing failed (already logged).
+  using Callback = std::function<void(bool ok, const std::filesystem::path& path)>;
+  static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
+
+  // Delivers the completions that are ready (the image system calls it in AfterFrame).
+  static void DeliverCompletions();
+  // Waits until the worker has nothing left (tests, shutdown); completions still wait for delivery.
+  static void WaitIdle();
+  static int pendingCount();
+  // Forgets completions not yet delivered (after finishing the running work).
+  static void Reset();
+};
+
+}  // namespace engine

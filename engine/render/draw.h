@@ -1,0 +1,40 @@
+// Low-level drawing into the current view (a camera's viewport, or the whole output). Positions
+// are pixels from the view's top-left corner, y down. Every call does nothing without a renderer.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+class Texture;
+
+struct DrawVertex {
+  Vec2 position;  // pixels
+  Color color;
+  Vec2 uv;  // texture coordinates, (0, 0) the picture's top-left
+};
+
+struct Draw {
+  // Triangles; indices may be empty (then every three vertices make one). No face is culled.
+  static void Triangles(std::span<const DrawVertex> vertices, std::span<const int> indices, Texture* texture = nullptr);
+  // A picture on four corners given counter-clockwise from the bottom-left (as seen unflipped).
+  static void Quad(Texture* texture, const Vec2 corners[4], Color color, bool flipX = false, bool flipY = false);
+  static void FillRect(Rect rect, Color color);  // rect x, y = top-left
+  // A rounded box with an outline, for plain interface pieces.
+  static void RoundedRect(Rect rect, float radius, Color fill, Color outline = Color::clear(), float outlineWidth = 0);
+  // A line of constant width.
+  static void Line(Vec2 from, Vec2 to, float width, Color color);
+  // The whole current view.
+  static void FullView(Color color);
+
+  // The current view: a camera's viewport, or nullptr for the whole output.
+  static void SetViewport(const Rect* outputPixels);
+  static Vec2 viewSize();
+  static int drawCallCount();
+  static void ResetCounters();
+};
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+#include "engine/render/fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/input/screen.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace {
+
+struct Face {
+  std::string file;
+  int index = 0;
+};
+
+struct State {
+  std::map<std::string, std::optional<Face>> faces;
+  std::map<std::pair<std::string, int>, TTF_Font*> open;
+  std::set<std::string> warned;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+const char* kLatin = "Andika";
+const char* kChinese = "Noto Sans CJK SC";
+const char* kJapanese = "Noto Sans CJK JP";
+const char* kFallback = "DejaVu Sans";
+
+std::optional<Face> Lookup(const std::string& family) {
+  if (!FcInit()) return std::nullopt;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!pat) return std::nullopt;
+  FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  std::optional<Face> face;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcChar8* got = nullptr;
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
+      // fontconfig always answers something; only take the family asked for.
+      bool same = false;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+        if (strcasecmp(reinterpret_cast<const char*>(got), family.c_str()) == 0) same = true;
+      if (same) face = Face{reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return face;
+}
+
+const std::optional<Face>& FaceOf(const std::string& family) {
+  auto it = S().faces.find(family);
+  if (it == S().faces.end()) it = S().faces.emplace(family, Lookup(family)).first;
+  return it->second;
+}
+
+// Reads the next code point of UTF-8 text (a broken byte reads as U+FFFD).
+uint32_t Next(const std::string& s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+bool IsKana(uint32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F); }
+bool IsHan(uint32_t c) {
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
+         (c >= 0xFF00 && c <= 0xFF65) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool IsJapanese(const std::string& l) { return l == "ja" || l == "jp"; }
+bool IsChinese(const std::string& l) { return l == "zh" || l == "cn"; }
+
+}  // namespace
+
+std::string Fonts::FamilyFor(const std::string& text, const std::string& language) {
+  bool kana = false, han = false;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = Next(text, i);
+    kana = kana || IsKana(c);
+    han = han || IsHan(c);
+  }
+  if (kana || (han && IsJapanese(language))) return kJapanese;
+  if (han || IsChinese(language)) return IsJapanese(language) ? kJapanese : kChinese;
+  if (IsJapanese(language)) return kJapanese;
+  return kLatin;
+}
+
+std::string Fonts::FileOf(const std::string& family) {
+  const auto& f = FaceOf(family);
+  return f ? f->file : std::string();
+}
+
+TTF_Font* Fonts::Get(const std::string& family, int px) {
+  px = std::clamp(px, 4, 512);
+  auto key = std::make_pair(family, px);
+  auto it = S().open.find(key);
+  if (it != S().open.end()) return it->second;
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) return nullptr;
+  TTF_Font* font = nullptr;
+  const auto& face = FaceOf(family);
+  if (face) font = TTF_OpenFontIndex(face->file.c_str(), px, face->index);
+  if (!font) {
+    if (S().warned.insert(family).second) Log::Warn("font \"", family, "\" not found; using ", kFallback);
+    if (family != kFallback) {
+      font = Get(kFallback, px);
+      S().open[key] = font;
+      return font;
+    }
+    if (S().warned.insert("none").second) Log::Error("no font at all: text is not drawn");
+  }
+  S().open[key] = font;
+  return font;
+}
+
+std::shared_ptr<Texture> Fonts::Render(const std::string& text, int px, const std::string& language, int wrap) {
+  if (text.empty()) return nullptr;
+  std::string family = FamilyFor(text, language);
+  TTF_Font* font = Get(family, px);
+  if (!font) return nullptr;
+  // A letter the face lacks (Andika has no Greek, say): the fallback face draws the text.
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = Next(text, i);
+    if (c > 0x20 && c != '\n' && !TTF_GlyphIsProvided32(font, c)) {
+      if (TTF_Font* f = Get(kFallback, px); f && TTF_GlyphIsProvided32(f, c)) font = f;
+      break;
+    }
+  }
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrap))
+                            : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  if (!s) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return nullptr;
+  Bitmap img(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return Texture::FromImage(std::move(img));
+}
+
+void Fonts::Clear() {
+  std::set<TTF_Font*> closed;
+  for (auto& [k, f] : S().open)
+    if (f && closed.insert(f).second) TTF_CloseFont(f);
+  S().open.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The drawing surface: the SDL renderer of the window, or a software renderer drawing into an
+// image when there is no display (headless runs, tests, benchmarks). Without either, every draw
+// call does nothing and the game runs as before.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/image/bitmap.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace engine {
+
+class RenderDevice {
+ public:
+  // A software renderer on an RGBA image of the screen's size (Screen::width x Screen::height).
+  static bool InitHeadless();
+  // The window's renderer: accelerated with vsync where there is one, else software.
+  static bool InitForWindow(SDL_Window* window);
+  static void Shutdown();
+
+  static bool active() { return renderer_ != nullptr; }
+  static bool headless() { return surface_ != nullptr; }
+  static SDL_Renderer* sdl() { return renderer_; }
+  // Changes whenever the renderer is made again: textures of an older one must be uploaded anew.
+  static uint64_t generation() { return generation_; }
+  // Output size in pixels.
+  static int width();
+  static int height();
+  // A headless surface follows Screen's size; called at the start of each drawn frame.
+  static void MatchScreenSize();
+  // What has been drawn so far in this frame (the whole output), rows top to bottom.
+  static std::optional<Bitmap> ReadFrame();
+  // Shows the frame (window only).
+  static void Present();
+  // A name for the log: "software", "opengl", ...
+  static const char* backendName();
+
+ private:
+  static inline SDL_Renderer* renderer_ = nullptr;
+  static inline SDL_Surface* surface_ = nullptr;
+  static inline SDL_Window* window_ = nullptr;
+  static inline uint64_t generation_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/image/codecs.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+std::shared_ptr<Texture> Texture::FromImage(Bitmap image) {
+  if (image.empty()) return nullptr;
+  return std::shared_ptr<Texture>(new Texture(std::move(image)));
+}
+
+Texture::~Texture() {
+  // Textures of a renderer that is gone were freed with it.
+  if (sdl_ && generation_ == RenderDevice::generation()) SDL_DestroyTexture(sdl_);
+}
+
+SDL_Texture* Texture::sdl() {
+  if (!RenderDevice::active()) return nullptr;
+  if (sdl_ && generation_ == RenderDevice::generation()) return sdl_;
+  sdl_ = SDL_CreateTexture(RenderDevice::sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
+                           image_.height);
+  generation_ = RenderDevice::generation();
+  if (!sdl_) {
+    Log::Warn("cannot make a ", image_.width, "x", image_.height, " texture: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(sdl_, nullptr, image_.rgba.data(), image_.width * 4);
+  SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  return sdl_;
+}
+
+namespace {
+
+struct Source {
+  bool ok = false;
+  bool svg = false;
+  std::vector<uint8_t> bytes;
+  Vec2 natural;
+  std::shared_ptr<Texture> raster;  // PNG and JPEG
+  std::map<int, std::shared_ptr<Texture>> sizes;  // SVG, by rasterised height
+};
+
+struct Cache {
+  std::unordered_map<std::string, Source> sources;
+};
+Cache& C() {
+  static Cache c;
+  return c;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+std::optional<Bitmap> FromSurface(SDL_Surface* s) {
+  if (!s) return std::nullopt;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return std::nullopt;
+  Bitmap img(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return img;
+}
+
+std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return std::nullopt;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, height);
+  SDL_RWclose(rw);
+  return FromSurface(s);
+}
+
+Source& Load(const std::string& path) {
+  auto it = C().sources.find(path);
+  if (it != C().sources.end()) return it->second;
+  Source& src = C().sources[path];
+  std::ifstream in(Assets::Path(path), std::ios::binary);
+  if (!in) {
+    Log::Warn("sprite \"", path, "\" not found; it is not drawn");
+    return src;
+  }
+  src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (EndsWith(path, ".svg")) {
+    src.svg = true;
+    auto natural = RasteriseSvg(src.bytes, 0);
+    if (!natural || !ImageSizeAcceptable(natural->width, natural->height)) {
+      Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");
+      src.bytes.clear();
+      return src;
+    }
+    src.natural = {static_cast<float>(natural->width), static_cast<float>(natural->height)};
+    src.ok = true;
+  } else {
+    auto image = DecodeImage(src.bytes);
+    src.bytes.clear();
+    if (!image) {
+      Log::Warn("sprite \"", path, "\" is not a readable PNG or JPEG; it is not drawn");
+      return src;
+    }
+    src.natural = {static_cast<float>(image->width), static_cast<float>(image->height)};
+    src.raster = Texture::FromImage(std::move(*image));
+    src.ok = true;
+  }
+  return src;
+}
+
+}  // namespace
+
+int SpriteCache::BucketHeight(float px) {
+  if (!(px > 8)) return 8;
+  if (px > 4096) return 4096;
+  // Steps of 2^(1/4): a sprite drawn at any size is rasterised at most 19 % larger than needed.
+  int step = static_cast<int>(std::floor(std::log2(px) * 4.0f));
+  auto height = [](int s) { return static_cast<int>(std::ceil(std::exp2(static_cast<float>(s) / 4.0f) - 1e-3f)); };
+  while (height(step) < px) ++step;
+  return std::min(4096, height(step));
+}
+
+std::shared_ptr<Texture> SpriteCache::Get(const std::string& path, float pixelHeight) {
+  if (path.empty()) return nullptr;
+  Source& src = Load(path);
+  if (!src.ok) return nullptr;
+  if (!src.svg) return src.raster;
+  int h = BucketHeight(pixelHeight);
+  // Never wider than the caps either.
+  if (src.natural.y > 0 && src.natural.x / src.natural.y * static_cast<float>(h) > 4096)
+    h = std::max(1, static_cast<int>(4096 * src.natural.y / src.natural.x));
+  auto it = src.sizes.find(h);
+  if (it != src.sizes.end()) return it->second;
+  auto image = RasteriseSvg(src.bytes, h);
+  std::shared_ptr<Texture> tex = image ? Texture::FromImage(std::move(*image)) : nullptr;
+  if (!tex) Log::Warn("sprite \"", path, "\" cannot be rasterised at ", h, " px");
+  src.sizes[h] = tex;
+  return tex;
+}
+
+std::optional<Vec2> SpriteCache::NaturalSize(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  Source& src = Load(path);
+  if (!src.ok) return std::nullopt;
+  return src.natural;
+}
+
+void SpriteCache::Clear() { C().sources.clear(); }
+
+size_t SpriteCache::size() {
+  size_t n = 0;
+  for (auto& [k, s] : C().sources) n += s.svg ? s.sizes.size() : (s.raster ? 1 : 0);
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/ui/button.h"
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+
+bool FieldCodec<ButtonBinding>::Read(const Json& j, ButtonBinding& b, LoadContext& ctx, std::string& err) {
+  if (!j.is_object()) return err = "a binding is {\"target\": path, \"method\": name}", false;
+  if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
+    return err = "a binding needs a \"method\" name", false;
+  b.method = j["method"].get<std::string>();
+  if (j.contains("passSelf")) {
+    if (!j["passSelf"].is_boolean()) return err = "\"passSelf\" is true or false", false;
+    b.passSelf = j["passSelf"].get<bool>();
+  }
+  if (j.contains("argument")) {
+    const Json& a = j["argument"];
+    if (a.is_string()) b.argument = MessageArg(a.get<std::string>());
+    else if (a.is_boolean()) b.argument = MessageArg(a.get<bool>());
+    else if (a.is_number()) b.argument = MessageArg(a.get<float>());
+    else return err = "\"argument\" is a string, number or boolean", false;
+  }
+  if (!j.contains("target")) return err = "a binding needs a \"target\" object path", false;
+  if (j["target"].is_string()) b.targetPath = j["target"].get<std::string>();
+  return FieldCodec<Handle<Object>>::Read(j["target"], b.target, ctx, err);
+}
+
+ZV_COMPONENT(Button) {
+  t.field<bool>("interactable", &Selectable::interactable);
+  t.field("normalSprite", &Button::normalSprite);
+  t.field("pressedSprite", &Button::pressedSprite);
+  t.field("disabledSprite", &Button::disabledSprite);
+  t.field("targetGraphic", &Button::targetGraphic);
+  t.field("onClick", &Button::onClick);
+}
+
+Image* Button::image() const {
+  if (Image* i = targetGraphic.get()) return i;
+  return GetComponent<Image>();
+}
+
+void Button::Awake() {
+  if (Image* i = image()) {
+    originalSprite_ = lastApplied_ = i->sprite;
+    haveOriginal_ = true;
+  }
+}
+
+void Button::OnPointerUp(Vec2, bool stillOver) {
+  if (stillOver) Click();
+}
+
+void Button::Click() {
+  if (!IsInteractable()) return;
+  ++clicks_;
+  // Copies: a handler may change the bindings or destroy the button.
+  auto bindings = onClick;
+  auto listeners = listeners_;
+  Handle<Object> self(&object());
+  for (const ButtonBinding& b : bindings) {
+    Object* target = b.target.get();
+    if (!target) {
+      Log::Error("button \"", self ? self->Path() : std::string("?"), "\": the object \"", b.targetPath, "\" for ",
+                 b.method, " is gone");
+      continue;
+    }
+    target->SendMessage(b.method, b.passSelf && self ? MessageArg(self.get()) : b.argument, true);
+  }
+  for (auto& fn : listeners) fn();
+}
+
+void Button::UpdateVisual() {
+  Image* img = image();
+  if (!img) return;
+  if (!haveOriginal_ || img->sprite != lastApplied_) {
+    // Someone else chose the picture (a localised one, say): that is the normal picture now.
+    originalSprite_ = img->sprite;
+    haveOriginal_ = true;
+  }
+  const std::string& normal = normalSprite.empty() ? originalSprite_ : normalSprite;
+  const std::string* want = &normal;
+  if (!IsInteractable()) {
+    if (!disabledSprite.empty()) want = &disabledSprite;
+  } else if (isPressed() && !pressedSprite.empty()) {
+    want = &pressedSprite;
+  }
+  if (img->sprite != *want && !img->texture()) img->SetSprite(*want);
+  lastApplied_ = img->sprite;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "game/app/plain_menu.h"
+
+#include "engine/core/registry.h"
+#include "game/app/scene_list.h"
+#include "game/app/scene_loader.h"
+
+namespace zoravel {
+
+ZV_COMPONENT(PlainMenu) {
+  t.method("OnSavanaButtonClicked", &PlainMenu::OnSavanaButtonClicked);
+  t.method("OnGalleryButtonClicked", &PlainMenu::OnGalleryButtonClicked);
+  t.method("OnFakeLevelButtonClicked", &PlainMenu::OnFakeLevelButtonClicked);
+}
+
+void PlainMenu::OnSavanaButtonClicked() { SceneLoader::LoadScene(SceneList::savana); }
+void PlainMenu::OnGalleryButtonClicked() { SceneLoader::LoadScene(SceneList::gallery); }
+void PlainMenu::OnFakeLevelButtonClicked() { SceneLoader::LoadScene(SceneList::fakeLevel1); }
+
+}  // namespace zoravel

@@ -1,0 +1,167 @@
+// Pictures: PNG and JPEG round trips, broken and oversized files, the end-of-frame capture and
+// saving on the worker with the notice on the main thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/image/codecs.h"
+#include "engine/image/image_saver.h"
+#include "engine/image/screen_capture.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/screenshot.h"
+#include "support/render_fixture.h"
+
+using namespace engine;
+using testing_support::RenderTest;
+
+namespace {
+
+Bitmap Gradient(int w, int h) {
+  Bitmap img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+      p[2] = 128;
+      p[3] = 255;
+    }
+  return img;
+}
+
+int MaxDifference(const Bitmap& a, const Bitmap& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+  return worst;
+}
+
+TEST(ImageCodecs, PngRoundTripIsExact) {
+  Bitmap img = Gradient(37, 21);
+  img.pixel(3, 4)[3] = 17;  // alpha survives
+  auto bytes = EncodePng(img);
+  ASSERT_TRUE(bytes);
+  auto back = DecodeImage(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 37);
+  EXPECT_EQ(back->height, 21);
+  EXPECT_EQ(back->rgba, img.rgba);
+}
+
+TEST(ImageCodecs, JpegRoundTripIsClose) {
+  Bitmap img = Gradient(64, 48);
+  auto bytes = EncodeJpeg(img, 95);
+  ASSERT_TRUE(bytes);
+  auto back = DecodeImage(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 64);
+  EXPECT_EQ(back->height, 48);
+  EXPECT_LT(MaxDifference(img, *back), 24);
+}
+
+TEST(ImageCodecs, BrokenDataGivesNothing) {
+  Bitmap img = Gradient(16, 16);
+  auto png = *EncodePng(img);
+  auto jpg = *EncodeJpeg(img);
+  std::vector<uint8_t> truncatedPng(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  std::vector<uint8_t> truncatedJpg(jpg.begin(), jpg.begin() + 20);
+  std::vector<uint8_t> garbage(100, 0x42);
+  std::vector<uint8_t> empty;
+  for (const auto* bytes : {&truncatedPng, &truncatedJpg, &garbage, &empty}) EXPECT_FALSE(DecodeImage(*bytes));
+  EXPECT_FALSE(EncodePng(Bitmap{}));
+  EXPECT_FALSE(EncodeJpeg(Bitmap{}));
+  LogCapture log;
+  EXPECT_FALSE(LoadImageFile("/nonexistent/picture.jpg"));
+  EXPECT_TRUE(log.Contains("/nonexistent/picture.jpg"));
+}
+
+TEST(ImageCodecs, OversizedHeadersAreRefusedBeforeAllocating) {
+  // A PNG header that claims 100000 x 100000 pixels.
+  Bitmap tiny = Gradient(2, 2);
+  auto png = *EncodePng(tiny);
+  // IHDR width and height sit at bytes 16..23 (big endian); the CRC no longer matches either.
+  for (int i : {16, 20}) {
+    png[i] = 0x00, png[i + 1] = 0x01, png[i + 2] = 0x86, png[i + 3] = 0xA0;
+  }
+  EXPECT_FALSE(DecodePng(png));
+  EXPECT_FALSE(ImageSizeAcceptable(kMaxImageSide + 1, 10));
+  EXPECT_FALSE(ImageSizeAcceptable(8000, 8000));
+  EXPECT_FALSE(ImageSizeAcceptable(0, 10));
+  EXPECT_TRUE(ImageSizeAcceptable(1920, 1080));
+}
+
+class Capture : public RenderTest {};
+
+TEST_F(Capture, EndOfFrameCaptureSeesTheWholeFrameAndCrops) {
+  MakeCamera({0, 0, 1, 1});
+  Object* o = world().CreateObject("red");
+  auto* s = o->AddComponent<SpriteRenderer>();
+  s->sprite = "art/red.svg";
+  s->size = {2, 2};
+  o->transform().SetPosition({-4, 0, 0});
+  std::vector<Bitmap> got;
+  ScreenCapture::Request([&got](const Bitmap& img) { got.push_back(img); });
+  ScreenCapture::Request([&got](const Bitmap& img) { got.push_back(img); }, Rect{0, 0, 80, 45});
+  // Drawn after the request, in the same frame: the capture is taken at the frame's end.
+  o->transform().SetPosition({0, 0, 0});
+  Frames(1);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].width, 160);
+  EXPECT_EQ(got[0].height, 90);
+  EXPECT_EQ(got[0].pixel(80, 45)[0], 255);
+  EXPECT_EQ(got[1].width, 80);
+  EXPECT_EQ(got[1].height, 45);
+  EXPECT_EQ(got[1].pixel(10, 40)[2], 255);  // bottom-left quarter: background blue
+  EXPECT_EQ(ScreenCapture::pendingCount(), 0);
+}
+
+TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {
+  MakeCamera({0, 1, 0, 1});
+  auto dir = std::filesystem::temp_directory_path() / "zoravel-capture-test";
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<bool, std::filesystem::path>> notices;
+  ScreenCapture::Request([&](const Bitmap& img) {
+    ImageSaver::Save(img, dir / "shot.jpg", ImageFormat::Jpeg, [&](bool ok, const std::filesystem::path& p) {
+      notices.push_back({ok, p});
+    });
+    ImageSaver::Save(img, dir / "shot.png", ImageFormat::Png, [&](bool ok, const std::filesystem::path& p) {
+      notices.push_back({ok, p});
+    });
+  });
+  Frames(1);
+  ImageSaver::WaitIdle();
+  EXPECT_TRUE(notices.empty());  // only delivered by a frame, on the main thread
+  Frames(1);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_TRUE(notices[0].first && notices[1].first);
+  auto jpg = LoadImageFile(dir / "shot.jpg");
+  auto png = LoadImageFile(dir / "shot.png");
+  ASSERT_TRUE(jpg && png);
+  EXPECT_EQ(jpg->width, 160);
+  EXPECT_GT(jpg->pixel(5, 5)[1], 240);
+  EXPECT_EQ(png->pixel(5, 5)[1], 255);
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot.jpg.part"));
+  // A folder that cannot be written to: the notice says so, nothing crashes.
+  bool failed = false;
+  LogCapture log;
+  ImageSaver::Save(*png, "/proc/zoravel/nope.png", ImageFormat::Png, [&](bool ok, const auto&) { failed = !ok; });
+  ImageSaver::WaitIdle();
+  Frames(1);
+  EXPECT_TRUE(failed);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Capture, ScreenshotHookWritesAPng) {
+  MakeCamera({1, 0, 0, 1});
+  Frames(1);
+  auto path = std::filesystem::temp_directory_path() / "zoravel-shot-test.png";
+  ASSERT_TRUE(Screenshots::writePng);
+  ASSERT_TRUE(Screenshots::writePng(path));
+  auto img = LoadImageFile(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->pixel(0, 0)[0], 255);
+  std::filesystem::remove(path);
+}
+
+}  // namespace

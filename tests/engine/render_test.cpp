@@ -1,0 +1,306 @@
+// Drawing into a headless frame: sorting, cameras, pictures, meshes, lines, particles and text.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/render/draw.h"
+#include "engine/render/fonts.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "support/render_fixture.h"
+
+using namespace engine;
+using testing_support::RenderTest;
+using testing_support::Rgba;
+
+namespace {
+
+SpriteRenderer* Square(const std::string& art, Vec3 at, const std::string& layer, int order, float size = 4) {
+  Object* o = World::Get().CreateObject(art);
+  o->transform().SetPosition(at);
+  auto* s = o->AddComponent<SpriteRenderer>();
+  s->sprite = "art/" + art + ".svg";
+  s->size = {size, size};
+  s->sortingLayerName = layer;
+  s->sortingOrder = order;
+  return s;
+}
+
+bool IsRed(Rgba p) { return p.r > 200 && p.g < 50 && p.b < 50; }
+bool IsBlue(Rgba p) { return p.b > 200 && p.r < 50 && p.g < 50; }
+bool IsGreen(Rgba p) { return p.g > 200 && p.r < 50 && p.b < 50; }
+
+class Render : public RenderTest {};
+
+TEST_F(Render, CameraBackgroundFillsItsViewport) {
+  auto* cam = MakeCamera({0, 1, 0, 1});
+  cam->viewport = {0.5f, 0, 0.5f, 1};
+  Frames(1);
+  auto img = Frame();
+  EXPECT_TRUE(IsGreen(PixelAt(img, 120, 45)));
+  Rgba left = PixelAt(img, 20, 45);
+  EXPECT_EQ(left.g, 0);  // outside the viewport stays cleared
+}
+
+// One table: which of two overlapping squares ends up on top.
+struct SortCase {
+  const char* name;
+  std::string redLayer;
+  int redOrder;
+  float redZ;
+  std::string blueLayer;
+  int blueOrder;
+  float blueZ;
+  bool redOnTop;
+};
+
+TEST_F(Render, SortingDecidesWhatIsOnTop) {
+  const SortCase cases[] = {
+      {"later sorting layer wins over a higher order", "Front", 0, 0, "Background", 50, 0, true},
+      {"earlier layer loses", "Background", 9, 0, "Default", 0, 0, false},
+      {"higher order within one layer", "Default", 2, 0, "Default", 1, 0, true},
+      {"lower order within one layer", "Default", -3, 0, "Default", 1, 0, false},
+      {"equal order: nearer to the camera on top", "Default", 0, -1, "Default", 0, 1, true},
+      {"equal order: farther below", "Default", 0, 2, "Default", 0, 1, false},
+      {"unknown layer counts as Default", "Nope", 1, 0, "Default", 0, 0, true},
+  };
+  MakeCamera();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* red = Square("red", {0, 0, c.redZ}, c.redLayer, c.redOrder);
+    auto* blue = Square("blue", {0, 0, c.blueZ}, c.blueLayer, c.blueOrder);
+    Frames(1);
+    auto img = Frame();
+    Rgba centre = PixelAt(img, 80, 45);
+    EXPECT_EQ(IsRed(centre), c.redOnTop);
+    EXPECT_EQ(IsBlue(centre), !c.redOnTop);
+    world().DestroyImmediate(&red->object());
+    world().DestroyImmediate(&blue->object());
+  }
+}
+
+TEST_F(Render, RenderQueueComesBeforeSortingLayers) {
+  MakeCamera();
+  auto* red = Square("red", {0, 0, 0}, "Front", 100);
+  red->renderQueue = 1000;  // drawn first, under everything of the default queue
+  Square("blue", {0, 0, 0}, "Background", 0);
+  Frames(1);
+  EXPECT_TRUE(IsBlue(PixelAt(Frame(), 80, 45)));
+}
+
+TEST_F(Render, SpritePlacementFlipAndAlpha) {
+  MakeCamera();
+  // 10 units of height over 90 px: 9 px per unit. A 4 x 2 unit sprite at (-4, 0).
+  Object* o = world().CreateObject("halves");
+  o->transform().SetPosition({-4, 0, 0});
+  auto* s = o->AddComponent<SpriteRenderer>();
+  s->sprite = "art/halves.svg";
+  s->size = {4, 0};  // height from the picture's proportions: 2
+  Frames(1);
+  auto img = Frame();
+  // Centre at x = 80 - 36 = 44; left half red, right half blue.
+  EXPECT_TRUE(IsRed(PixelAt(img, 44 - 9, 45)));
+  EXPECT_TRUE(IsBlue(PixelAt(img, 44 + 9, 45)));
+  EXPECT_EQ(PixelAt(img, 44, 45 + 12).r, 0);  // above the sprite: 2 units tall, so 9 px up is outside
+  s->flipX = true;
+  Frames(1);
+  img = Frame();
+  EXPECT_TRUE(IsBlue(PixelAt(img, 44 - 9, 45)));
+  EXPECT_TRUE(IsRed(PixelAt(img, 44 + 9, 45)));
+  // A mirrored object (negative scale) still draws: no face is culled.
+  s->flipX = false;
+  o->transform().SetLocalScale({-1, 1, 1});
+  Frames(1);
+  img = Frame();
+  EXPECT_TRUE(IsBlue(PixelAt(img, 44 - 9, 45)));
+  // Half transparent over black.
+  o->transform().SetLocalScale({1, 1, 1});
+  s->color = {1, 1, 1, 0.5f};
+  Frames(1);
+  Rgba half = PixelAt(Frame(), 44 - 9, 45);
+  EXPECT_NEAR(half.r, 128, 8);
+}
+
+TEST_F(Render, SpriteSwapAndBounds) {
+  MakeCamera();
+  auto* s = Square("red", {2, 1, 0}, "Default", 0, 2);
+  Bounds b = s->bounds();
+  EXPECT_NEAR(b.center.x, 2, 1e-4);
+  EXPECT_NEAR(b.extents.x, 1, 1e-4);
+  EXPECT_NEAR(b.extents.y, 1, 1e-4);
+  s->SetSprite("art/green.svg");
+  Frames(1);
+  EXPECT_TRUE(IsGreen(PixelAt(Frame(), 80 + 18, 45 + 9)));
+}
+
+TEST_F(Render, MissingOrBrokenPicturesDrawNothingAndWarnOnce) {
+  MakeCamera({0, 0, 0, 1});
+  LogCapture log;
+  for (const char* art : {"art/missing.svg", "art/broken.svg", "art/broken.png"}) {
+    Object* o = world().CreateObject(art);
+    auto* s = o->AddComponent<SpriteRenderer>();
+    s->sprite = art;
+    s->size = {4, 4};
+    EXPECT_FALSE(s->hasPicture());
+  }
+  Frames(3);
+  Rgba centre = PixelAt(Frame(), 80, 45);
+  EXPECT_EQ(centre.r + centre.g + centre.b, 0);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3) << log.Text();
+}
+
+TEST_F(Render, RuntimeTextureIsFreedWhenReplaced) {
+  MakeCamera();
+  Bitmap red(4, 4), blue(4, 4);
+  for (int i = 0; i < 16; ++i) {
+    red.rgba[i * 4] = 255, red.rgba[i * 4 + 3] = 255;
+    blue.rgba[i * 4 + 2] = 255, blue.rgba[i * 4 + 3] = 255;
+  }
+  Object* o = world().CreateObject("photo");
+  auto* s = o->AddComponent<SpriteRenderer>();
+  s->size = {4, 4};
+  auto first = Texture::FromImage(red);
+  std::weak_ptr<Texture> watch = first;
+  s->SetTexture(std::move(first));
+  Frames(1);
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
+  s->SetTexture(Texture::FromImage(blue));
+  EXPECT_TRUE(watch.expired());
+  Frames(1);
+  EXPECT_TRUE(IsBlue(PixelAt(Frame(), 80, 45)));
+  EXPECT_EQ(Texture::FromImage(Bitmap{}), nullptr);
+}
+
+TEST_F(Render, SvgIsRasterisedAtTheDrawnSizeInSteps) {
+  EXPECT_EQ(SpriteCache::BucketHeight(100), 108);  // 2^(27/4)
+  EXPECT_EQ(SpriteCache::BucketHeight(108), 108);
+  EXPECT_EQ(SpriteCache::BucketHeight(3), 8);
+  EXPECT_EQ(SpriteCache::BucketHeight(1e9f), 4096);
+  EXPECT_EQ(SpriteCache::BucketHeight(std::nanf("")), 8);
+  auto small = SpriteCache::Get("art/red.svg", 36);
+  auto big = SpriteCache::Get("art/red.svg", 360);
+  ASSERT_TRUE(small && big);
+  EXPECT_GE(small->height(), 36);
+  EXPECT_LT(small->height(), 44);
+  EXPECT_GE(big->height(), 360);
+  EXPECT_EQ(SpriteCache::Get("art/red.svg", 37).get(), small.get());  // the same step is reused
+}
+
+TEST_F(Render, VertexColouredMesh) {
+  MakeCamera();
+  Object* o = world().CreateObject("mesh");
+  auto* m = o->AddComponent<MeshRenderer>();
+  // A quad over the left half of the view: red at the left edge, blue at its right edge.
+  m->vertices = {{-8.9f, -5, 0}, {0, -5, 0}, {0, 5, 0}, {-8.9f, 5, 0}};
+  m->colors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}};
+  m->triangles = {0, 1, 2, 0, 2, 3};
+  Frames(1);
+  auto img = Frame();
+  Rgba nearLeft = PixelAt(img, 4, 45), nearMiddle = PixelAt(img, 76, 45), right = PixelAt(img, 120, 45);
+  EXPECT_GT(nearLeft.r, 200);
+  EXPECT_LT(nearLeft.b, 60);
+  EXPECT_GT(nearMiddle.b, 200);
+  EXPECT_EQ(right.r + right.b, 0);
+  // A broken index list draws nothing instead of reading past the vertices.
+  m->triangles = {0, 1, 7};
+  Frames(1);
+  EXPECT_EQ(PixelAt(Frame(), 40, 45).r, 0);
+}
+
+TEST_F(Render, LineRendererDrawsItsWidth) {
+  MakeCamera();
+  Object* o = world().CreateObject("line");
+  auto* l = o->AddComponent<LineRenderer>();
+  l->positions = {{-5, 0, 0}, {5, 0, 0}};
+  l->startWidth = l->endWidth = 1;  // 9 px
+  l->startColor = l->endColor = {0, 1, 0, 1};
+  Frames(1);
+  auto img = Frame();
+  EXPECT_TRUE(IsGreen(PixelAt(img, 80, 45)));
+  EXPECT_TRUE(IsGreen(PixelAt(img, 80, 48)));
+  EXPECT_EQ(PixelAt(img, 80, 52).g, 0);
+}
+
+TEST_F(Render, ParticlesBurstAtRateWithGravityAndBornHook) {
+  Object* o = world().CreateObject("confetti");
+  auto* p = o->AddComponent<ParticleSystem>();
+  p->rateOverTime = 0;
+  p->bursts = {{0.0f, 12}, {0.5f, 5}};
+  p->startLifetime = 1;
+  p->startSpeed = 0;
+  p->gravityModifier = 1;
+  p->duration = 1;
+  p->looping = false;
+  int born = 0;
+  p->onParticleBorn = [&born](Particle& part) {
+    ++born;
+    part.color = {1, 0, 0, 1};
+  };
+  Frames(1);
+  EXPECT_EQ(p->particleCount(), 12);
+  EXPECT_EQ(born, 12);
+  Frames(30);
+  EXPECT_EQ(born, 17);
+  for (const Particle& q : p->particles()) EXPECT_LT(q.velocity.y, 0);  // falling
+  Frames(70);  // past the lifetime of the last burst
+  EXPECT_EQ(p->particleCount(), 0);
+  EXPECT_FALSE(p->isAlive());
+  // A steady rate: 30 per second for one second.
+  p->rateOverTime = 30;
+  p->bursts.clear();
+  p->Play();
+  Frames(60);
+  EXPECT_NEAR(born - 17, 30, 1);
+}
+
+TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
+  MakeCamera({0.2f, 0.2f, 0.3f, 1});
+  struct Line {
+    const char* text;
+    const char* lang;
+  } lines[] = {{"Ñandú ¿sí? ß", "es"}, {"Привет, жираф", "ru"}, {"长颈鹿和大象", "cn"}, {"きりんとぞう", "jp"}};
+  float y = 3.5f;
+  std::vector<TextMesh*> meshes;
+  for (const auto& l : lines) {
+    Object* o = world().CreateObject(l.text);
+    o->transform().SetPosition({0, y, 0});
+    y -= 2.2f;
+    auto* t = o->AddComponent<TextMesh>();
+    t->text = l.text;
+    t->language = l.lang;
+    t->characterSize = 1.6f;
+    meshes.push_back(t);
+  }
+  Frames(1);
+  auto img = Frame();
+  Keep(img, "text_scripts");
+  // Every line drew light pixels around its centre (glyphs, not boxes of nothing).
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    int cy = 45 + static_cast<int>(std::lround(meshes[i]->transform().position().y * 9));
+    int light = 0;
+    for (int x = 20; x < 140; ++x)
+      for (int dy = -5; dy <= 5; ++dy)
+        if (PixelAt(img, x, cy + dy).r > 180) ++light;
+    EXPECT_GT(light, 20) << lines[i].text;
+    EXPECT_GT(meshes[i]->bounds().extents.x, 0.5f);
+  }
+  EXPECT_EQ(Fonts::FamilyFor("きりん", "en"), "Noto Sans CJK JP");
+  EXPECT_EQ(Fonts::FamilyFor("长颈鹿", "cn"), "Noto Sans CJK SC");
+  EXPECT_EQ(Fonts::FamilyFor("漢字", "jp"), "Noto Sans CJK JP");
+  EXPECT_EQ(Fonts::FamilyFor("Жираф", "ru"), "Andika");
+}
+
+TEST_F(Render, NothingIsDrawnOnAScreenWithoutArea) {
+  MakeCamera({0, 1, 0, 1});
+  Square("red", {0, 0, 0}, "Default", 0);
+  Frames(1);
+  Screen::SetSize(0, 0);
+  Frames(2);  // no division by zero, no crash
+  Screen::SetSize(160, 90);
+  Frames(1);
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The way through the game's first scenes: boot to menu without a fade, the menu's buttons with
+// one, and the developer screen's toggles.
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/services/fading_transition.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/ui/button.h"
+#include "game/app/preferences.h"
+#include "support/render_fixture.h"
+
+using namespace engine;
+using testing_support::RenderTest;
+
+namespace {
+
+class GameScenes : public RenderTest {
+ protected:
+  GameScenes() : RenderTest(testing_support::GameAssets(), 1280, 720) {}
+  void SetUp() override {
+    RenderTest::SetUp();
+    FadingTransition::Install();
+  }
+  void TearDown() override {
+    SceneTransition::Set(nullptr);
+    RenderTest::TearDown();
+  }
+  static void Tap(Vec2 at) {
+    Input::FingerDown(1, at);
+    Frames(1);
+    Input::FingerUp(1, at);
+    Frames(1);
+  }
+  static Vec2 CentreOf(const std::string& path) {
+    Object* o = World::Get().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    if (!o) return {};
+    Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  static bool RunUntilScene(const std::string& name, int maxFrames, bool* faded = nullptr) {
+    for (int i = 0; i < maxFrames && World::Get().activeSceneName() != name; ++i) {
+      Frames(1);
+      if (faded && FadingTransition::Instance().busy()) *faded = true;
+    }
+    return World::Get().activeSceneName() == name;
+  }
+};
+
+TEST_F(GameScenes, BootJumpsToTheMenuWithoutAFade) {
+  ASSERT_TRUE(world().LoadSceneNow("Boot"));
+  bool faded = false;
+  ASSERT_TRUE(RunUntilScene("MainMenu", 30, &faded));
+  EXPECT_FALSE(faded);
+  EXPECT_EQ(FadingTransition::Instance().alpha(), 0);
+}
+
+TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
+  ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+  Frames(2);
+  auto menu = Frame();
+  Keep(menu, "main_menu");
+  // Friendly and readable: the title and labels drew dark letters over the light sky.
+  int dark = 0;
+  for (int x = 500; x < 780; ++x)
+    for (int y = 560; y < 660; ++y)
+      if (PixelAt(menu, x, y).b < 140 && PixelAt(menu, x, y).r < 90) ++dark;
+  EXPECT_GT(dark, 500);
+  Object* version = world().Find("Canvas/Version");
+  ASSERT_NE(version, nullptr);
+
+  LogCapture log;
+  Tap(CentreOf("Canvas/Savana"));  // no such scene yet
+  Tap(CentreOf("Canvas/Gallery"));
+  Frames(30);
+  EXPECT_EQ(world().activeSceneName(), "MainMenu");
+  EXPECT_TRUE(log.Contains("\"Savana\""));
+  EXPECT_TRUE(log.Contains("\"Gallery\""));
+  EXPECT_FALSE(FadingTransition::Instance().busy());
+
+  Vec2 test = CentreOf("Canvas/FakeLevel1");
+  Input::FingerDown(1, test);
+  Frames(1);
+  Keep(Frame(), "main_menu_pressed");
+  Input::FingerUp(1, test);
+  Frames(1);
+  EXPECT_TRUE(FadingTransition::Instance().busy());
+  bool faded = false;
+  ASSERT_TRUE(RunUntilScene("FakeLevel1", 60, &faded));
+  EXPECT_TRUE(faded);
+}
+
+TEST_F(GameScenes, TweakScreenTogglesAFlagByItsButton) {
+  KeyValueStore::Instance().SetInt("Gallery", 2);  // not written by the game: reads false
+  ASSERT_TRUE(world().LoadSceneNow("Tweaks"));
+  Frames(1);
+  Keep(Frame(), "tweaks");
+  EXPECT_FALSE(zoravel::Preferences::GetBool("Gallery"));
+  // The toggles stack from (640, 360), top-left origin: the second one is "Gallery".
+  const float h = 28 * 1.3f + 16;
+  Vec2 gallery{700, 720 - (360 + (h + 4) + h / 2)};
+  Tap(gallery);
+  EXPECT_TRUE(zoravel::Preferences::GetBool("Gallery"));
+  EXPECT_EQ(KeyValueStore::Instance().GetInt("Gallery"), 1);
+  Tap(gallery);
+  EXPECT_FALSE(zoravel::Preferences::GetBool("Gallery"));
+  // "Back Main Menu" sits in its own area from (640, 240).
+  Tap({700, 720 - (240 + h / 2)});
+  ASSERT_TRUE(RunUntilScene("MainMenu", 60));
+}
+
+}  // namespace
