@@ -7,6 +7,7 @@
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/slider.h"
+#include "game/app/async_scene_loading.h"
 #include "game/app/fake_level_buttons.h"
 #include "game/app/global_vars.h"
 #include "game/app/jump_to_menu.h"
@@ -25,6 +26,10 @@ namespace {
 class GameScenesTest : public testing_support::WorldTest {
  protected:
   GameScenesTest() : WorldTest(testing_support::GameAssets()) {}
+  // Scene changes through the game's entry point may fade: give them the time they take.
+  static void FramesUntilScene(const std::string& name) {
+    for (int i = 0; i < 240 && engine::World::Get().activeSceneName() != name; ++i) Frames(1);
+  }
   void SetUp() override {
     WorldTest::SetUp();
     engine::KeyValueStore::Instance().DeleteAll();
@@ -81,12 +86,12 @@ TEST_F(GameScenesTest, FakeLevelButtonsAndGlobalStateAcrossSceneChanges) {
   auto* buttons = world().FindObjectOfType<zoravel::FakeLevelButtons>();
   ASSERT_NE(buttons, nullptr);
   buttons->OnGoToLevel2ButtonClicked();
-  Frames(1);
+  FramesUntilScene("MainMenu");
   EXPECT_EQ(world().activeSceneName(), "MainMenu") << "level 2's button goes home";
   zoravel::SceneLoader::LoadScene("FakeLevel1");
-  Frames(1);
+  FramesUntilScene("FakeLevel1");
   world().FindObjectOfType<zoravel::FakeLevelButtons>()->OnGoToLevel1ButtonClicked();
-  Frames(1);
+  Frames(120);  // a whole transition
   EXPECT_EQ(world().activeSceneName(), "FakeLevel1");
   EXPECT_TRUE(GlobalVars::returnToBoatDisabled);
   EXPECT_FALSE(GlobalVars::BackgroundDraggingEnable);
@@ -118,13 +123,16 @@ TEST_F(GameScenesTest, LoadingScreenWithoutASceneToLoadStaysAndSaysSo) {
 
   zoravel::SceneLoader::nextSceneToLoad = "FakeLevel2";
   ASSERT_TRUE(world().LoadSceneNow("LoadingScene"));
-  auto* bar = world().Find("Canvas/LoadingBar")->GetComponent<engine::Slider>();
+  engine::Handle<engine::Slider> bar(world().Find("Canvas/LoadingBar")->GetComponent<engine::Slider>());
+  auto* loader = world().FindObjectOfType<zoravel::AsyncSceneLoading>();
   Frames(1);
+  ASSERT_TRUE(bar);
   EXPECT_FLOAT_EQ(bar->value(), 0.0f);
+  ASSERT_TRUE(loader->async);
+  EXPECT_FLOAT_EQ(loader->async->progress, 0.5f) << "read in the first frame";
   Frames(1);
-  EXPECT_FLOAT_EQ(bar->value(), 0.5f);
-  Frames(1);
-  EXPECT_EQ(world().activeSceneName(), "FakeLevel2");
+  EXPECT_EQ(world().activeSceneName(), "FakeLevel2") << "and in place in the next";
+  EXPECT_FALSE(bar);
   zoravel::SceneLoader::nextSceneToLoad.reset();
 }
 
