@@ -1,6 +1,8 @@
 // Scripted plays: parsing, frame timing of finger events, named objects, the headless runner.
 #include <gtest/gtest.h>
 
+#include "engine/render/screenshot.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -125,6 +127,8 @@ TEST_F(ScenarioTest, NamedObjectsAreFoundThroughTheMainCamera) {
 }
 
 TEST_F(ScenarioTest, AMissingObjectIsAnErrorAndTheRestPlays) {
+  auto writer = std::move(engine::Screenshots::writePng);  // as in a build without a renderer
+  engine::Screenshots::writePng = nullptr;
   LogCapture log;
   ScenarioPlayer player(Make(R"([{"down": 0, "object": "Nobody"}, {"down": 1, "at": [5, 5]}, {"shot": "x"}])"));
   player.Run(1);
@@ -132,6 +136,7 @@ TEST_F(ScenarioTest, AMissingObjectIsAnErrorAndTheRestPlays) {
   EXPECT_TRUE(log.Contains("no active object \"Nobody\""));
   EXPECT_TRUE(log.Contains("screenshots are skipped"));
   EXPECT_TRUE(log.Contains("finger 1 down at (5, 5)"));
+  engine::Screenshots::writePng = std::move(writer);
 }
 
 TEST_F(ScenarioTest, HeadlessRunnerRefusesABadScenario) {
