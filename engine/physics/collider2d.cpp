@@ -63,7 +63,15 @@ Bounds Collider2D::bounds() const {
   for (b2Fixture* f : fixtures_)
     for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
       b2AABB a;
-      f->GetShape()->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
+      const b2Shape* shape = f->GetShape();
+      shape->ComputeAABB(&a, f->GetBody()->GetTransform(), i);
+      if (shape->GetType() != b2Shape::e_circle && shape->m_radius == b2_polygonRadius) {
+        // Box2D pads polygons and edges with a thin skin; the bounds are the shape's own (a
+        // rounded box keeps its rounding).
+        b2Vec2 skin(shape->m_radius, shape->m_radius);
+        a.lowerBound += skin;
+        a.upperBound -= skin;
+      }
       if (!any) box = a;
       else box.Combine(a);
       any = true;
