@@ -97,6 +97,7 @@ int RunHeadless(const LaunchOptions& options) {
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
   Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
+  World::Get().Reset();
   return 0;
 }
 
