@@ -2,9 +2,10 @@
 
 namespace engine {
 
+// Never destroyed: objects kept in other static places may outlive any static destruction order.
 detail::HandleTable& detail::HandleTable::Get() {
-  static HandleTable table;
-  return table;
+  static HandleTable* table = new HandleTable;
+  return *table;
 }
 
 Trackable::Trackable() {

@@ -13,9 +13,11 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;  // frame times add up in floating point
 }
 
+// Never destroyed at exit (its objects would outlive the statics they use); frontends end a run
+// with Reset, which gives every component its OnDisable and OnDestroy.
 World& World::Get() {
-  static World world;
-  return world;
+  static World* world = new World;
+  return *world;
 }
 
 void World::Reset() {

@@ -127,6 +127,7 @@ int RunHeadless(const LaunchOptions& options) {
     for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
     Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
   }
+  World::Get().Reset();
   RenderDevice::Shutdown();
   return code;
 }
