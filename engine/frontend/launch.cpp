@@ -1,12 +1,14 @@
 #include "engine/frontend/launch.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
+#include "engine/render/screenshot.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
 
@@ -101,6 +103,10 @@ int RunHeadless(const LaunchOptions& options) {
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
   Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
+  if (!options.outDir.empty() && Screenshots::writePng) {
+    auto last = std::filesystem::path(options.outDir) / "last_frame.png";
+    if (Screenshots::writePng(last)) Log::Info("the last frame is in ", last.string());
+  }
   RenderDevice::Shutdown();
   return 0;
 }
