@@ -303,4 +303,18 @@ TEST_F(Render, NothingIsDrawnOnAScreenWithoutArea) {
   EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
 }
 
+TEST_F(Render, PicturesSurviveANewRendererAfterAResize) {
+  MakeCamera();
+  Square("red", {0, 0, 0}, "Default", 0);
+  Frames(1);
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
+  const uint64_t before = RenderDevice::generation();
+  Screen::SetSize(200, 100);  // the headless surface is made again, and its renderer with it
+  Frames(1);
+  EXPECT_NE(RenderDevice::generation(), before);
+  auto img = Frame();
+  EXPECT_EQ(img.width, 200);
+  EXPECT_TRUE(IsRed(PixelAt(img, 100, 50)));
+}
+
 }  // namespace
