@@ -107,6 +107,8 @@ int RunHeadless(const LaunchOptions& options) {
     auto last = std::filesystem::path(options.outDir) / "last_frame.png";
     if (Screenshots::writePng(last)) Log::Info("the last frame is in ", last.string());
   }
+  // Objects go while everything they hold on to still exists (textures, handles).
+  World::Get().Reset();
   RenderDevice::Shutdown();
   return 0;
 }

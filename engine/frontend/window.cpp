@@ -226,6 +226,8 @@ int WindowFrontend::Run(const LaunchOptions& options) {
     if (Screen::HasArea()) RenderDevice::Present();
   }
   Log::Info("window closed");
+  // Objects go while everything they hold on to still exists (textures, handles).
+  World::Get().Reset();
   RenderDevice::Shutdown();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
