@@ -253,6 +253,15 @@ TEST_F(Render, ParticlesBurstAtRateWithGravityAndBornHook) {
   p->Play();
   Frames(60);
   EXPECT_NEAR(born - 17, 30, 1);
+  // Asking for far too many stays within maxParticles.
+  p->maxParticles = 50;
+  p->Emit(2000000000);
+  EXPECT_EQ(p->particleCount(), 50);
+  p->Clear();
+  p->rateOverTime = 1e30f;
+  p->Play();
+  Frames(1);
+  EXPECT_EQ(p->particleCount(), 50);
 }
 
 TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
