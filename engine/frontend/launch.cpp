@@ -1,6 +1,7 @@
 #include "engine/frontend/launch.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -9,6 +10,7 @@
 #include "engine/frontend/scenario.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
+#include "engine/render/screenshot.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
 
@@ -127,6 +129,11 @@ int RunHeadless(const LaunchOptions& options) {
     for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
     Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
   }
+  if (!options.outDir.empty() && Screenshots::writePng) {
+    auto last = std::filesystem::path(options.outDir) / "last_frame.png";
+    if (Screenshots::writePng(last)) Log::Info("the last frame is in ", last.string());
+  }
+  // Objects go while everything they hold on to still exists (textures, handles).
   World::Get().Reset();
   RenderDevice::Shutdown();
   return code;

@@ -9,9 +9,10 @@ namespace engine {
 
 struct LaunchOptions {
   bool headless = false;
-  int frames = -1;           // headless: frames to run (-1: 600); with a scenario, frames after it ends
+  int frames = -1;           // headless: frames to run (-1: 600); with a scenario, frames after it ends;
+                             // window: quit after this many (-1: when closed)
   std::string scenario;      // headless: a scripted play
-  std::string outDir;        // headless: where screenshots and saved pictures go
+  std::string outDir;        // where screenshots and saved pictures go (and the last frame)
   std::string scene;         // start in this scene instead of the build's first
   std::string dataDir;       // the data folder (store, pictures) instead of the per-user one
   std::string lang;          // force a language ("en", "ja", ...)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -11,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
+#include "engine/render/screenshot.h"
 
 namespace engine {
 
@@ -210,7 +212,8 @@ int WindowFrontend::Run(const LaunchOptions& options) {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const double frame = 1.0 / 60.0;
   Uint64 last = SDL_GetPerformanceCounter();
-  while (running_) {
+  int framesLeft = options.frames;  // -1: until the window closes
+  while (running_ && framesLeft != 0) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     if (!running_) break;
@@ -223,9 +226,15 @@ int WindowFrontend::Run(const LaunchOptions& options) {
     }
     last = now;
     World::Get().Frame(static_cast<float>(std::min(elapsed, 0.1)));
+    if (framesLeft > 0 && --framesLeft == 0 && !options.outDir.empty() && Screenshots::writePng) {
+      auto shot = std::filesystem::path(options.outDir) / "last_frame.png";
+      if (Screenshots::writePng(shot)) Log::Info("the last frame is in ", shot.string());
+    }
     if (Screen::HasArea()) RenderDevice::Present();
   }
   Log::Info("window closed");
+  // Objects go while everything they hold on to still exists (textures, handles).
+  World::Get().Reset();
   RenderDevice::Shutdown();
   SDL_DestroyWindow(window_);
   window_ = nullptr;

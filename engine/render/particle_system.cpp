@@ -89,6 +89,9 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Emit(int count) {
+  // Never more than there is room for, however many are asked for.
+  const int room = std::max(0, maxParticles) - static_cast<int>(particles_.size());
+  count = std::min(count, room);
   for (int i = 0; i < count; ++i) Spawn();
 }
 
@@ -136,7 +139,7 @@ void ParticleSystem::Simulate(float dt) {
     for (const ParticleBurst& b : bursts)
       if (b.time >= from && b.time < end) Emit(b.count);
     if (rateOverTime > 0 && end > from) {
-      emitDebt_ += (end - from) * rateOverTime;
+      emitDebt_ = std::min(emitDebt_ + (end - from) * rateOverTime, static_cast<float>(std::max(0, maxParticles)) + 1);
       int n = static_cast<int>(emitDebt_);
       emitDebt_ -= static_cast<float>(n);
       Emit(n);

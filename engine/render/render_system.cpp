@@ -86,7 +86,10 @@ void DrawDebugLines() {
 class RenderSystem : public System {
  public:
   void Render() override { RenderPasses::DrawFrame(); }
-  void Reset() override { DebugLines::lines().clear(); }
+  void Reset() override {
+    DebugLines::lines().clear();
+    Gui::Reset();
+  }
 };
 RenderSystem g_system;
 const bool registered = (World::Get().AddSystem(&g_system, 30), true);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/image/codecs.h"
 #include "engine/render/render_device.h"
 
@@ -24,6 +26,19 @@ std::shared_ptr<Texture> Texture::FromImage(Bitmap image) {
   return std::shared_ptr<Texture>(new Texture(std::move(image)));
 }
 
+std::shared_ptr<Texture> Texture::Uploaded(Bitmap image) {
+  auto t = FromImage(std::move(image));
+  if (t) t->dropPixels_ = true;
+  return t;
+}
+
+bool Texture::stale() const { return image_.empty() && (!sdl_ || generation_ != RenderDevice::generation()); }
+
+size_t Texture::bytes() const {
+  size_t one = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  return image_.rgba.size() + (sdl_ ? one : 0);
+}
+
 Texture::~Texture() {
   // Textures of a renderer that is gone were freed with it.
   if (sdl_ && generation_ == RenderDevice::generation()) SDL_DestroyTexture(sdl_);
@@ -32,6 +47,7 @@ Texture::~Texture() {
 SDL_Texture* Texture::sdl() {
   if (!RenderDevice::active()) return nullptr;
   if (sdl_ && generation_ == RenderDevice::generation()) return sdl_;
+  if (image_.empty()) return nullptr;  // pixels let go of: the owner makes it again
   sdl_ = SDL_CreateTexture(RenderDevice::sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
                            image_.height);
   generation_ = RenderDevice::generation();
@@ -41,6 +57,7 @@ SDL_Texture* Texture::sdl() {
   }
   SDL_UpdateTexture(sdl_, nullptr, image_.rgba.data(), image_.width * 4);
   SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  if (dropPixels_) image_ = Bitmap{};
   return sdl_;
 }
 
@@ -52,8 +69,16 @@ struct Source {
   std::vector<uint8_t> bytes;
   Vec2 natural;
   std::shared_ptr<Texture> raster;  // PNG and JPEG
-  std::map<int, std::shared_ptr<Texture>> sizes;  // SVG, by rasterised height
+  struct Step {
+    std::shared_ptr<Texture> texture;
+    int lastFrame = 0;
+  };
+  std::map<int, Step> sizes;  // SVG, by rasterised height
 };
+
+// Rasterised steps are dropped, least recently drawn first, when they hold more than this.
+constexpr size_t kSvgBudgetBytes = 160u << 20;
+constexpr int kKeepFrames = 120;  // drawn within the last two seconds: never dropped
 
 struct Cache {
   std::unordered_map<std::string, Source> sources;
@@ -128,6 +153,30 @@ Source& Load(const std::string& path) {
   return src;
 }
 
+void TrimSvgSteps() {
+  size_t total = 0;
+  struct Candidate {
+    int lastFrame;
+    Source* source;
+    int height;
+    size_t bytes;
+  };
+  std::vector<Candidate> old;
+  for (auto& [path, src] : C().sources)
+    for (auto& [h, step] : src.sizes) {
+      size_t b = step.texture ? std::max(step.texture->bytes(), static_cast<size_t>(step.texture->width()) * step.texture->height() * 4) : 0;
+      total += b;
+      if (Time::frameCount - step.lastFrame > kKeepFrames) old.push_back({step.lastFrame, &src, h, b});
+    }
+  if (total <= kSvgBudgetBytes) return;
+  std::sort(old.begin(), old.end(), [](const Candidate& a, const Candidate& b) { return a.lastFrame < b.lastFrame; });
+  for (const Candidate& c : old) {
+    if (total <= kSvgBudgetBytes) break;
+    c.source->sizes.erase(c.height);
+    total -= c.bytes;
+  }
+}
+
 }  // namespace
 
 int SpriteCache::BucketHeight(float px) {
@@ -150,11 +199,17 @@ std::shared_ptr<Texture> SpriteCache::Get(const std::string& path, float pixelHe
   if (src.natural.y > 0 && src.natural.x / src.natural.y * static_cast<float>(h) > 4096)
     h = std::max(1, static_cast<int>(4096 * src.natural.y / src.natural.x));
   auto it = src.sizes.find(h);
-  if (it != src.sizes.end()) return it->second;
+  if (it != src.sizes.end() && !(it->second.texture && it->second.texture->stale())) {
+    it->second.lastFrame = Time::frameCount;
+    return it->second.texture;
+  }
   auto image = RasteriseSvg(src.bytes, h);
-  std::shared_ptr<Texture> tex = image ? Texture::FromImage(std::move(*image)) : nullptr;
+  // Without a renderer the pixels are all there is; with one they live on the renderer only.
+  std::shared_ptr<Texture> tex;
+  if (image) tex = RenderDevice::active() ? Texture::Uploaded(std::move(*image)) : Texture::FromImage(std::move(*image));
   if (!tex) Log::Warn("sprite \"", path, "\" cannot be rasterised at ", h, " px");
-  src.sizes[h] = tex;
+  src.sizes[h] = {tex, Time::frameCount};
+  TrimSvgSteps();
   return tex;
 }
 

@@ -18,19 +18,29 @@ namespace engine {
 class Texture {
  public:
   static std::shared_ptr<Texture> FromImage(Bitmap image);
+  // A texture that lets go of its pixels once they are on the renderer (pictures that can be
+  // made again, like rasterised SVG); it cannot be uploaded to a later renderer.
+  static std::shared_ptr<Texture> Uploaded(Bitmap image);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The pixels (empty for an uploaded texture that has let go of them).
   const Bitmap& image() const { return image_; }
+  // Has lost its pixels and the renderer that held them: it must be made again.
+  bool stale() const;
+  // Bytes held in memory and on the renderer.
+  size_t bytes() const;
   // The renderer's texture (uploaded on first use); nullptr without a renderer.
   SDL_Texture* sdl();
 
  private:
-  explicit Texture(Bitmap image) : image_(std::move(image)) {}
+  explicit Texture(Bitmap image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
   Bitmap image_;
+  int width_ = 0, height_ = 0;
+  bool dropPixels_ = false;
   SDL_Texture* sdl_ = nullptr;
   uint64_t generation_ = 0;
 };

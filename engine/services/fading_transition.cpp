@@ -33,7 +33,11 @@ void FadingTransition::LoadScene(const std::string& name) {
     return;
   }
   target_ = name;
-  if (phase_ == Phase::Loading) return;  // the newest name wins once the screen is dark
+  if (phase_ == Phase::Loading) {
+    World::Get().LoadScene(name);  // the screen is dark already: the newest name wins
+    return;
+  }
+  // Idle, or fading in: fade out (again) from where the fade stands.
   phase_ = Phase::FadingOut;
   Input::SetBlocked(true);
 }

@@ -2,6 +2,8 @@
 // saving on the worker with the notice on the main thread.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -118,7 +120,7 @@ TEST_F(Capture, EndOfFrameCaptureSeesTheWholeFrameAndCrops) {
 
 TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {
   MakeCamera({0, 1, 0, 1});
-  auto dir = std::filesystem::temp_directory_path() / "zoravel-capture-test";
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-capture-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::vector<std::pair<bool, std::filesystem::path>> notices;
   ScreenCapture::Request([&](const Bitmap& img) {
@@ -155,7 +157,7 @@ TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {
 TEST_F(Capture, ScreenshotHookWritesAPng) {
   MakeCamera({1, 0, 0, 1});
   Frames(1);
-  auto path = std::filesystem::temp_directory_path() / "zoravel-shot-test.png";
+  auto path = std::filesystem::temp_directory_path() / ("zoravel-shot-test-" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(Screenshots::writePng);
   ASSERT_TRUE(Screenshots::writePng(path));
   auto img = LoadImageFile(path);

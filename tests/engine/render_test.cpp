@@ -253,6 +253,15 @@ TEST_F(Render, ParticlesBurstAtRateWithGravityAndBornHook) {
   p->Play();
   Frames(60);
   EXPECT_NEAR(born - 17, 30, 1);
+  // Asking for far too many stays within maxParticles.
+  p->maxParticles = 50;
+  p->Emit(2000000000);
+  EXPECT_EQ(p->particleCount(), 50);
+  p->Clear();
+  p->rateOverTime = 1e30f;
+  p->Play();
+  Frames(1);
+  EXPECT_EQ(p->particleCount(), 50);
 }
 
 TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
@@ -301,6 +310,20 @@ TEST_F(Render, NothingIsDrawnOnAScreenWithoutArea) {
   Screen::SetSize(160, 90);
   Frames(1);
   EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
+}
+
+TEST_F(Render, PicturesSurviveANewRendererAfterAResize) {
+  MakeCamera();
+  Square("red", {0, 0, 0}, "Default", 0);
+  Frames(1);
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 80, 45)));
+  const uint64_t before = RenderDevice::generation();
+  Screen::SetSize(200, 100);  // the headless surface is made again, and its renderer with it
+  Frames(1);
+  EXPECT_NE(RenderDevice::generation(), before);
+  auto img = Frame();
+  EXPECT_EQ(img.width, 200);
+  EXPECT_TRUE(IsRed(PixelAt(img, 100, 50)));
 }
 
 }  // namespace

@@ -245,4 +245,31 @@ TEST_F(Ui, BindingToAMissingObjectIsRejectedWhenTheSceneLoads) {
   EXPECT_TRUE(log.Contains("\"Gone\""));
 }
 
+TEST_F(Ui, WorldSpaceCanvasIsDrawnByTheCameraAndHitThroughIt) {
+  MakeCamera();
+  // A 4 x 2 unit canvas at (2, 1) in the world: 9 px per unit on this screen.
+  Object* c = world().CreateObject("Sign");
+  c->transform().SetPosition({2, 1, 0});
+  auto* canvas = c->AddComponent<Canvas>();
+  canvas->renderMode = RenderMode::WorldSpace;
+  c->AddComponent<RectTransform>()->sizeDelta = {4, 2};
+  Object* board = world().CreateObject("Board", &c->transform());
+  auto* rt = board->AddComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  board->AddComponent<Image>()->color = {0, 1, 0, 1};
+  auto* button = board->AddComponent<Button>();
+  Frames(1);
+  auto img = Frame();
+  EXPECT_TRUE(IsGreen(PixelAt(img, 80 + 18, 45 + 9)));
+  EXPECT_FALSE(IsGreen(PixelAt(img, 80 - 18, 45 + 9)));
+  Rect r = rt->ScreenRect();
+  EXPECT_NEAR(r.x, 80, 1e-3);  // centre at 98, 18 px either side
+  EXPECT_NEAR(r.width, 36, 1e-3);
+  EXPECT_TRUE(EventSystem::IsPointerOverUI(Vec2{98, 54}));
+  Tap({98, 54});
+  EXPECT_EQ(button->clickCount(), 1);
+}
+
 }  // namespace

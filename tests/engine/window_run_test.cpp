@@ -1,0 +1,35 @@
+// The real program in a window on a virtual X display: it opens, draws the menu and quits cleanly.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/image/codecs.h"
+
+namespace {
+
+TEST(WindowRun, OpensDrawsTheMenuAndQuitsCleanly) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-window-test-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(ZORAVEL_BINARY) + " --windowed --frames 40 --out " +
+                    dir.string() + " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  ASSERT_EQ(rc, 0) << "see " << (dir / "log.txt");
+  auto frame = engine::LoadImageFile(dir / "last_frame.png");
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->width, 1280);
+  EXPECT_EQ(frame->height, 720);
+  // The menu's sky at the top-left and an orange button in the middle.
+  const uint8_t* sky = frame->pixel(40, 200);
+  EXPECT_GT(sky[2], 200);
+  const uint8_t* button = frame->pixel(480, 400);
+  EXPECT_GT(button[0], 200);
+  EXPECT_LT(button[2], 120);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
