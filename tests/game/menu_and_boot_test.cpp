@@ -70,11 +70,9 @@ TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
   ASSERT_NE(version, nullptr);
 
   LogCapture log;
-  Tap(CentreOf("Canvas/Savana"));  // no such scene yet
-  Tap(CentreOf("Canvas/Gallery"));
+  Tap(CentreOf("Canvas/Gallery"));  // no such scene yet
   Frames(30);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
-  EXPECT_TRUE(log.Contains("\"Savana\""));
   EXPECT_TRUE(log.Contains("\"Gallery\""));
   EXPECT_FALSE(FadingTransition::Instance().busy());
 
