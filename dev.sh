@@ -50,8 +50,11 @@ case "$cmd" in
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       out="$PWD/out/demo"
       mkdir -p "$out"
-      echo "No display: playing headless; output goes to $out"
-      exec "$BUILD_DIR/zoravel" --headless --data-dir "$out/data" --out "$out" "$@"
+      echo "No display: playing the demo headless; screenshots go to $out"
+      "$BUILD_DIR/zoravel" --headless --data-dir "$out/data" --out "$out" --scenario assets/scenarios/demo.json "$@"
+      echo "Screenshots of the demo are in $out:"
+      ls "$out"/*.png
+      exit 0
     fi
     exec "$BUILD_DIR/zoravel" "$@"
     ;;
