@@ -1,0 +1,236 @@
+#include "game/grownup/parental_gate.h"
+
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+#include "engine/ui/canvas.h"
+#include "game/animals/small_effects.h"
+#include "game/app/global_vars.h"
+#include "game/app/scene_loader.h"
+#include "game/sound/sound_events.h"
+
+namespace zoravel {
+
+ZV_COMPONENT(ParentalGate) {
+  t.field("textObject", &ParentalGate::textObject);
+  t.field("audioSource", &ParentalGate::audioSource);
+  t.field("openGateClip", &ParentalGate::openGateClip);
+  t.field("closeGateClip", &ParentalGate::closeGateClip);
+  t.field("window", &ParentalGate::window);
+  t.field("darkPanel", &ParentalGate::darkPanel);
+  t.field("duration", &ParentalGate::duration);
+  t.field("panelHideColor", &ParentalGate::panelHideColor);
+  t.field("panelShowColor", &ParentalGate::panelShowColor);
+  t.method("Show", static_cast<void (ParentalGate::*)(const std::string&)>(&ParentalGate::Show));
+  t.method("Hide", &ParentalGate::Hide);
+  t.method("On0Clicked", &ParentalGate::On0Clicked);
+  t.method("On1Clicked", &ParentalGate::On1Clicked);
+  t.method("On2Clicked", &ParentalGate::On2Clicked);
+  t.method("On3Clicked", &ParentalGate::On3Clicked);
+  t.method("On4Clicked", &ParentalGate::On4Clicked);
+  t.method("On5Clicked", &ParentalGate::On5Clicked);
+  t.method("On6Clicked", &ParentalGate::On6Clicked);
+  t.method("On7Clicked", &ParentalGate::On7Clicked);
+  t.method("On8Clicked", &ParentalGate::On8Clicked);
+  t.method("On9Clicked", &ParentalGate::On9Clicked);
+  t.method("OnBackspaceClicked", &ParentalGate::OnBackspaceClicked);
+  t.method("OnCancelClicked", &ParentalGate::OnCancelClicked);
+}
+
+namespace {
+engine::Color ParseColor(const std::string& text, engine::Color fallback) {
+  engine::Color c;
+  if (engine::Color::FromHex(text.c_str(), c)) return c;
+  engine::Log::Warn("parental gate: \"", text, "\" is not a colour");
+  return fallback;
+}
+}  // namespace
+
+void ParentalGate::Start() {
+  if (engine::Object* t = textObject.get()) textCalculation = t->GetComponent<engine::Text>();
+  SetCanvasEnabled(false);
+  if (engine::RectTransform* w = window.get()) {
+    showPosition = w->anchoredPosition;
+    hidePosition = showPosition - engine::Vec2{0, 1500};
+    w->anchoredPosition = hidePosition;
+  }
+  hideColor_ = ParseColor(panelHideColor, {0, 0, 0, 0});
+  showColor_ = ParseColor(panelShowColor, {0, 0, 0, 150 / 255.0f});
+  if (engine::Image* p = darkPanel.get()) p->color = hideColor_;
+}
+
+void ParentalGate::OnDestroy() {
+  // A gate that goes while open (its scene was left) must not leave the flag standing.
+  if (settingFlag_) GlobalVars::ParentalGateIsShown = false;
+}
+
+void ParentalGate::Show(const std::string& nextScene) {
+  NextScene = nextScene;
+  callbackOnSuccess = nullptr;
+  StartParentalGate();
+}
+
+void ParentalGate::Show(ParentalGateSuccessDelegate onSuccess) {
+  callbackOnSuccess = std::move(onSuccess);
+  NextScene.reset();
+  StartParentalGate();
+}
+
+void ParentalGate::Play(const std::string& clip) {
+  if (engine::AudioSource* a = audioSource.get(); a && !clip.empty()) a->PlayOneShot(clip);
+}
+
+void ParentalGate::SetCanvasEnabled(bool on) {
+  engine::Transform* parent = transform().parent();
+  if (!parent) return;
+  if (auto* canvas = parent->object().GetComponent<engine::Canvas>()) canvas->SetEnabled(on);
+}
+
+void ParentalGate::KillGateTweens() {
+  windowTween_.Kill(false);
+  panelTween_.Kill(false);
+}
+
+void ParentalGate::StartParentalGate() {
+  // A close still under way (or a pending one after a wrong answer) must not close this gate.
+  CancelInvoke("Hide");
+  KillGateTweens();
+  inserted.clear();
+  judgedWrong_ = false;
+  open_ = true;
+  settingFlag_ = true;
+  GlobalVars::ParentalGateIsShown = true;
+  Play(openGateClip);
+  first = static_cast<int>(engine::Random::Range(1.0f, 9.0f));
+  second = static_cast<int>(engine::Random::Range(1.0f, 9.0f));
+  UpdateUI();
+  SetCanvasEnabled(true);
+  if (engine::RectTransform* w = window.get()) {
+    engine::Handle<engine::RectTransform> h(w);
+    windowTween_ = engine::Tween::To(
+                       &w->object(), [h] { return h ? h->anchoredPosition : engine::Vec2{}; },
+                       [h](engine::Vec2 v) {
+                         if (h) h->anchoredPosition = v;
+                       },
+                       showPosition, duration)
+                       .SetEase(engine::Ease::InOutQuad);
+  }
+  if (engine::Image* p = darkPanel.get()) {
+    engine::Handle<engine::Image> h(p);
+    panelTween_ = engine::Tween::To(
+        &p->object(), [h] { return h ? h->color : engine::Color{}; },
+        [h](engine::Color c) {
+          if (h) h->color = c;
+        },
+        showColor_, duration);
+  }
+}
+
+std::string ParentalGate::QuestionText() const {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << first << " + " << second << " = ";
+  if (inserted.empty()) {
+    out << "?";
+  } else {
+    int value = 0;
+    for (int d : inserted) value = value * 10 + d;
+    out << value;
+  }
+  return out.str();
+}
+
+void ParentalGate::Digit(int d) {
+  if (!open_ || judgedWrong_) return;
+  if (inserted.size() < 2) inserted.push_back(d);
+  UpdateUI();
+  SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
+}
+
+void ParentalGate::OnBackspaceClicked() {
+  if (!open_ || judgedWrong_ || inserted.empty()) return;
+  inserted.pop_back();
+  UpdateUI();
+  SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
+}
+
+void ParentalGate::OnCancelClicked() {
+  Hide();
+  SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
+}
+
+engine::Object* ParentalGate::ShakePanel() const {
+  engine::Transform* parent = transform().parent();
+  engine::Transform* panel = parent ? parent->Find("Panel/WindowPanel") : nullptr;
+  return panel ? &panel->object() : nullptr;
+}
+
+void ParentalGate::UpdateUI() {
+  if (engine::Text* t = textCalculation.get()) t->text = QuestionText();
+  if (inserted.empty()) return;
+  int value = 0;
+  for (int d : inserted) value = value * 10 + d;
+  const int sum = first + second;
+  if (value == sum) {
+    TheSumIsRight();
+    return;
+  }
+  if (inserted.size() == 2 || (sum <= 9 && inserted.size() == 1)) {
+    Invoke("Hide", 1);
+    inserted.clear();
+    judgedWrong_ = true;
+    if (engine::Object* panel = ShakePanel())
+      if (auto* shake = panel->GetComponent<ObjectShake>()) shake->Shake();
+    SoundEvents::FireEvent(SoundEvent::Wrong, &object(), false);
+  }
+}
+
+void ParentalGate::TheSumIsRight() {
+  Play(closeGateClip);
+  Hide();
+  if (NextScene) SceneLoader::LoadScene(*NextScene);
+  else if (callbackOnSuccess) callbackOnSuccess(true);
+}
+
+void ParentalGate::Hide() {
+  inserted.clear();
+  CancelInvoke("Hide");
+  Play(closeGateClip);
+  KillGateTweens();
+  if (engine::Image* p = darkPanel.get()) {
+    engine::Handle<engine::Image> h(p);
+    panelTween_ = engine::Tween::To(
+        &p->object(), [h] { return h ? h->color : engine::Color{}; },
+        [h](engine::Color c) {
+          if (h) h->color = c;
+        },
+        hideColor_, duration);
+  }
+  engine::Handle<ParentalGate> self(this);
+  auto closed = [self] {
+    if (ParentalGate* g = self.get()) {
+      g->SetCanvasEnabled(false);
+      g->open_ = false;
+      g->judgedWrong_ = false;
+      g->settingFlag_ = false;
+      GlobalVars::ParentalGateIsShown = false;
+    }
+  };
+  if (engine::RectTransform* w = window.get()) {
+    engine::Handle<engine::RectTransform> h(w);
+    windowTween_ = engine::Tween::To(
+                       &w->object(), [h] { return h ? h->anchoredPosition : engine::Vec2{}; },
+                       [h](engine::Vec2 v) {
+                         if (h) h->anchoredPosition = v;
+                       },
+                       hidePosition, duration)
+                       .SetEase(engine::Ease::InOutQuad)
+                       .OnComplete(closed);
+  } else {
+    closed();
+  }
+}
+
+}  // namespace zoravel

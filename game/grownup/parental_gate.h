@@ -1,0 +1,85 @@
+// The parental gate: a panel slides up over a darkened screen and asks for the sum of two small
+// numbers on a keypad. A right sum lets the guarded action happen (a scene change or a callback);
+// a wrong one shakes the panel and closes it after a second; cancel closes it at once.
+//
+// Once an answer is judged wrong, the keys are ignored until the gate has closed (so that mashing
+// keys cannot get through); the next Show draws new numbers.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/object.h"
+#include "engine/math/vec.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace zoravel {
+
+using ParentalGateSuccessDelegate = std::function<void(bool success)>;
+
+class ParentalGate : public engine::Component {
+ public:
+  engine::Handle<engine::Object> textObject;
+  engine::Handle<engine::AudioSource> audioSource;
+  std::string openGateClip, closeGateClip;
+  engine::Handle<engine::RectTransform> window;
+  engine::Handle<engine::Image> darkPanel;
+  engine::Handle<engine::Text> textCalculation;
+  std::optional<std::string> NextScene;
+  ParentalGateSuccessDelegate callbackOnSuccess;
+  int first = 0, second = 0;
+  std::vector<int> inserted;
+  // The window's place when open and when closed (canvas units: its anchored position).
+  engine::Vec2 showPosition, hidePosition;
+  float duration = 0.4f;
+  std::string panelHideColor = "#00000000";
+  std::string panelShowColor = "#00000096";
+
+  void Start() override;
+  void OnDestroy() override;
+
+  void Show(const std::string& nextScene);
+  void Show(ParentalGateSuccessDelegate onSuccess);
+  void Hide();
+
+  void On0Clicked() { Digit(0); }
+  void On1Clicked() { Digit(1); }
+  void On2Clicked() { Digit(2); }
+  void On3Clicked() { Digit(3); }
+  void On4Clicked() { Digit(4); }
+  void On5Clicked() { Digit(5); }
+  void On6Clicked() { Digit(6); }
+  void On7Clicked() { Digit(7); }
+  void On8Clicked() { Digit(8); }
+  void On9Clicked() { Digit(9); }
+  void OnBackspaceClicked();
+  void OnCancelClicked();
+
+  bool isOpen() const { return open_; }
+  // The question as shown: "{0} + {1} = ?" or "{0} + {1} = {2}".
+  std::string QuestionText() const;
+
+ private:
+  void StartParentalGate();
+  void Digit(int d);
+  void UpdateUI();
+  void TheSumIsRight();
+  void Play(const std::string& clip);
+  void SetCanvasEnabled(bool on);
+  void KillGateTweens();
+  engine::Object* ShakePanel() const;
+
+  engine::Color hideColor_, showColor_;
+  bool open_ = false;       // between Show and the end of the closing slide
+  bool settingFlag_ = false;  // this gate set GlobalVars::ParentalGateIsShown
+  bool judgedWrong_ = false;
+  engine::Tween windowTween_, panelTween_;
+};
+
+}  // namespace zoravel

@@ -1,0 +1,143 @@
+// The parental gate: the sums, the keys, wrong answers, cancelling, and the shared flag.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/audio/audio_bank.h"
+#include "engine/ui/canvas.h"
+#include "game/app/global_vars.h"
+#include "game/grownup/parental_gate.h"
+#include "support/render_fixture.h"
+
+using namespace zoravel;
+
+namespace {
+
+class ParentalGateTest : public testing_support::RenderTest {
+ protected:
+  ParentalGateTest() : RenderTest(testing_support::GameAssets(), 1280, 720) {}
+  ParentalGate* gate = nullptr;
+  engine::Object* root = nullptr;
+  int successes = 0;
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    GlobalVars::ParentalGateIsShown = false;
+    MakeCamera();
+    root = world().Instantiate("Parent Gate");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->name, "Parent Gate(Clone)");
+    gate = root->transform().Find("Manager")->object().GetComponent<ParentalGate>();
+    ASSERT_NE(gate, nullptr);
+    Frames(1);
+  }
+  void Open(int a, int b) {
+    gate->Show([this](bool ok) { successes += ok; });
+    gate->first = a;  // the question under test
+    gate->second = b;
+  }
+  void Type(const std::string& keys) {
+    for (char k : keys) {
+      if (k == '<') gate->OnBackspaceClicked();
+      else gate->SendMessage(std::string("On") + k + "Clicked");
+    }
+  }
+  bool canvasOn() const { return root->GetComponent<engine::Canvas>()->enabled(); }
+};
+
+TEST_F(ParentalGateTest, SumsAsATable) {
+  struct Case {
+    int a, b;
+    std::string keys;
+    bool success;
+    bool closing;  // judged wrong (closes in 1 s) or right
+  };
+  const Case cases[] = {
+      {4, 3, "7", true, true},  {4, 3, "8", false, true},  // one digit decides a one-digit sum
+      {6, 7, "1", false, false}, {6, 7, "13", true, true}, {6, 7, "14", false, true},
+      {5, 5, "10", true, true}, {5, 5, "0", false, false}, {5, 5, "01", false, true},
+      {6, 7, "1<13", true, true}, {8, 8, "16", true, true},
+  };
+  for (const auto& c : cases) {
+    successes = 0;
+    Open(c.a, c.b);
+    Type(c.keys);
+    EXPECT_EQ(successes, c.success ? 1 : 0) << c.a << "+" << c.b << " typing " << c.keys;
+    Frames(90);  // 1.5 s: a wrong answer has closed by now
+    EXPECT_EQ(!gate->isOpen(), c.closing) << c.a << "+" << c.b << " typing " << c.keys;
+    gate->Hide();
+    Frames(40);
+  }
+}
+
+TEST_F(ParentalGateTest, AfterAWrongAnswerTheKeysAreIgnoredUntilItCloses) {
+  Open(4, 3);
+  Type("8");
+  EXPECT_EQ(gate->QuestionText(), "4 + 3 = ?") << "the entry is cleared";
+  Type("7");  // the right sum, typed in the second before the panel closes
+  EXPECT_EQ(successes, 0);
+  Frames(60);
+  EXPECT_TRUE(GlobalVars::ParentalGateIsShown) << "still sliding away";
+  Frames(30);
+  EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
+  EXPECT_FALSE(canvasOn());
+  Open(2, 2);  // a new Show starts afresh
+  Type("4");
+  EXPECT_EQ(successes, 1);
+}
+
+TEST_F(ParentalGateTest, OpeningShowsTheQuestionAndClosingEndsTheFlag) {
+  EXPECT_FALSE(canvasOn()) << "invisible until shown";
+  engine::AudioBank::ClearFired();
+  gate->Show("Credits");
+  EXPECT_GE(gate->first, 1);
+  EXPECT_LE(gate->first, 9);
+  EXPECT_TRUE(GlobalVars::ParentalGateIsShown);
+  EXPECT_TRUE(canvasOn());
+  Frames(30);
+  auto open = Frame();
+  Keep(open, "parental_gate_open");
+  EXPECT_EQ(gate->QuestionText(), std::to_string(gate->first) + " + " + std::to_string(gate->second) + " = ?");
+  gate->OnCancelClicked();
+  EXPECT_TRUE(GlobalVars::ParentalGateIsShown) << "until the closing slide has ended";
+  Frames(30);
+  EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
+  EXPECT_EQ(successes, 0);
+  EXPECT_EQ(world().activeSceneName(), "") << "cancelling never changes scene";
+}
+
+TEST_F(ParentalGateTest, APendingCloseNeverClosesAGateOpenedAgain) {
+  Open(4, 3);
+  Type("9");  // wrong: closes in 1 s
+  Frames(10);
+  gate->OnCancelClicked();
+  Frames(5);
+  Open(1, 1);  // reopened within that second
+  Frames(120);
+  EXPECT_TRUE(gate->isOpen());
+  EXPECT_TRUE(canvasOn());
+  EXPECT_TRUE(GlobalVars::ParentalGateIsShown);
+}
+
+TEST_F(ParentalGateTest, LeavingTheSceneWithTheGateOpenClearsTheFlag) {
+  Open(1, 2);
+  EXPECT_TRUE(GlobalVars::ParentalGateIsShown);
+  world().Destroy(root);
+  Frames(1);
+  EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
+}
+
+TEST_F(ParentalGateTest, AddendsAreOneToEightAndNineOnlyOnAnExactDraw) {
+  int nines = 0;
+  for (int i = 0; i < 300; ++i) {
+    gate->Show("Credits");
+    EXPECT_GE(gate->first, 1);
+    EXPECT_LE(gate->first, 9);
+    nines += gate->first == 9;
+    gate->Hide();
+  }
+  EXPECT_LT(nines, 3);
+}
+
+}  // namespace
