@@ -50,6 +50,8 @@ int Physics2D::GetLayerCollisionMask(int layer) {
   return static_cast<int>(PhysicsSystem::Get().matrix[size_t(layer)]);
 }
 
+void Physics2D::SetSleepingAllowed(bool allowed) { PhysicsSystem::Get().world().SetAllowSleeping(allowed); }
+
 void Physics2D::SyncTransforms() { PhysicsSystem::Get().SyncTransforms(); }
 void Physics2D::Simulate(float dt) {
   if (dt > 0) PhysicsSystem::Get().Step(dt);

@@ -113,6 +113,7 @@ void PhysicsSystem::Reset() {
   bodies_.clear();
   joints_.clear();
   pairs_.clear();
+  now_.clear();
   world_.reset();
   ground_ = nullptr;
   nextSerial = 1;
@@ -363,7 +364,9 @@ void PhysicsSystem::PreStep(float dt) {
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (rb->hasPendingMove || rb->hasPendingRotation) {
-      if (b->GetType() == b2_kinematicBody) {
+      // Box2D moves a body at most b2_maxTranslation per step: longer moves are placements.
+      bool far = rb->hasPendingMove && (ToB2(rb->pendingMove) - b->GetPosition()).Length() > 0.9f * b2_maxTranslation;
+      if (b->GetType() == b2_kinematicBody && !far) {
         b2Vec2 v = b->GetLinearVelocity();
         float w = b->GetAngularVelocity();
         if (rb->hasPendingMove) v = (1.0f / dt) * (ToB2(rb->pendingMove) - b->GetPosition());
@@ -488,9 +491,9 @@ void PhysicsSystem::Step(float dt) {
   world_->Step(dt, 8, 3);
   PostStep(dt);
   BreakJoints(dt);
-  std::map<PairKey, PairState> now;
-  CollectPairs(now);
-  Dispatch(now);
+  now_.clear();
+  CollectPairs(now_);
+  Dispatch(now_);
 }
 
 void PhysicsSystem::FixedStep() { Step(Time::fixedDeltaTime); }

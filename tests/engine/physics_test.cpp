@@ -441,4 +441,58 @@ TEST_F(PhysicsTest, FixedAndFrictionJointsHoldBodies) {
   EXPECT_NEAR(slowed->GetComponent<Rigidbody2D>()->velocity().x, 0, 0.01f);
 }
 
+TEST_F(PhysicsTest, BallRestsOnAnEdgeFloor) {
+  Object* ground = world().CreateObject("Ground");
+  ground->AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {0, -0.5f}, {5, 0}};
+  Object* ball = world().CreateObject("Ball");
+  ball->transform().SetPosition({0, 3, 0});
+  ball->AddComponent<Rigidbody2D>();
+  ball->AddComponent<CircleCollider2D>()->radius = 0.5f;
+  Frames(240);
+  EXPECT_NEAR(ball->transform().position().x, 0, 0.05f);  // rolled into the dip
+  EXPECT_NEAR(ball->transform().position().y, 0.0f, 0.1f);
+  EXPECT_FALSE(ground->GetComponent<EdgeCollider2D>()->OverlapPoint({0, -0.5f}));
+}
+
+TEST_F(PhysicsTest, ChildColliderIsPartOfItsParentsBody) {
+  Physics2D::SetGravity({0, 0});
+  Object* cart = Box("Cart", {0, 0}, {1, 1}, kDynamic);
+  Object* flag = world().CreateObject("Flag");
+  flag->transform().SetParent(&cart->transform());
+  flag->transform().SetLocalPosition({0, 2, 0});
+  auto* c = flag->AddComponent<BoxCollider2D>();
+  EXPECT_EQ(c->attachedRigidbody(), cart->GetComponent<Rigidbody2D>());
+  cart->GetComponent<Rigidbody2D>()->SetVelocity({1, 0});
+  Frames(60);
+  EXPECT_NEAR(flag->transform().position().x, cart->transform().position().x, 1e-4f);
+  EXPECT_TRUE(c->OverlapPoint(cart->transform().position().xy() + Vec2{0, 2}));
+  // Without the body the collider stays where it is, fixed.
+  cart->GetComponent<Rigidbody2D>()->SetEnabled(false);
+  EXPECT_EQ(c->attachedRigidbody(), nullptr);
+  EXPECT_TRUE(c->OverlapPoint(flag->transform().position().xy()));
+}
+
+TEST_F(PhysicsTest, BodyOutOfTheSimulationLeavesItsContacts) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* box = Box("Crate", {0, 0.05f}, {1, 1}, kDynamic);
+  Frames(30);
+  Take();
+  box->GetComponent<Rigidbody2D>()->SetSimulated(false);
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Floor CollisionExit:Crate", "Crate CollisionExit:Floor"}));
+  Frames(30);
+  EXPECT_NEAR(box->transform().position().y, 0, 0.05f);  // it does not fall either
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionArrivesInOneStep) {
+  Object* lift = Box("Lift", {0, 0}, {1, 1}, kKinematic);
+  auto* rb = lift->GetComponent<Rigidbody2D>();
+  for (Vec2 to : {Vec2{0.5f, 0.25f}, Vec2{1, 2}, Vec2{-40, 3}}) {
+    rb->MovePosition(to);
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, to.x, 1e-4f);
+    EXPECT_NEAR(rb->position().y, to.y, 1e-4f);
+    EXPECT_NEAR(rb->velocity().Length(), 0, 1e-5f);
+  }
+}
 }  // namespace physics_test
