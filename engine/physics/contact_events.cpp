@@ -1,6 +1,6 @@
 // Trigger and collision events. After each step the touching collider pairs are collected (Box2D's
-// touching contacts, plus trigger overlaps between bodies that are not dynamic, which Box2D does not
-// track) and compared with the pairs of the step before: a new pair enters, a kept pair stays, a
+// touching contacts, plus trigger overlaps between a kinematic body and a kinematic or static one,
+// which Box2D does not track) and compared with the pairs of the step before: a new pair enters, a kept pair stays, a
 // vanished pair exits, and a pair that changed between solid and trigger exits as one and enters as
 // the other. A contact that Box2D re-creates within a step (a body-type switch, a rebuilt shape)
 // therefore reports nothing. Events go out after the step in a fixed order: every enter, then every
@@ -179,6 +179,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
         for (b2Fixture* g : q.found) {
           b2Body* gb = g->GetBody();
           if (gb == f->GetBody() || gb->GetType() == b2_dynamicBody || !gb->IsEnabled()) continue;
+          if (gb->GetType() == b2_staticBody && f->GetBody()->GetType() == b2_staticBody) continue;  // nothing moves
           Collider2D* other = ColliderOf(g);
           if (!other || other == c || !ShouldCollide(f, g)) continue;
           bool hit = false;
@@ -214,6 +215,7 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
     for (b2Fixture* g : y.fixtures_) {
       bool sensor = f->IsSensor() || g->IsSensor();
       if (!anyDynamic && !sensor) continue;  // solid bodies that are not dynamic never touch
+      if (a->GetType() == b2_staticBody && b->GetType() == b2_staticBody) continue;
       if (!ShouldCollide(f, g)) continue;
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
         for (int k = 0; k < g->GetShape()->GetChildCount(); ++k)
@@ -275,6 +277,7 @@ void PhysicsSystem::EndPairsOf(Collider2D& c, bool ownSideToo) {
     Collider2D* b = s.b.get();
     if (!a || !b) continue;
     Collider2D& other = a == &c ? *b : *a;
+    if (other.object().destroyed()) continue;  // going too: it hears nothing
     if (s.trigger) {
       DeliverTrigger(other, c, 2);
       if (ownSideToo) DeliverTrigger(c, other, 2);

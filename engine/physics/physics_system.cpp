@@ -308,6 +308,12 @@ void PhysicsSystem::SyncTransforms() {
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
+        Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
+        rb->lastWrittenPosition = p;
+        rb->lastWrittenRotation = q;
+        continue;
+      }
       rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
       rb->body_->SetAwake(true);
       rb->writtenBodyPosition = p.xy();
@@ -323,7 +329,8 @@ void PhysicsSystem::SyncTransforms() {
       Vec3 p = t.position();
       Quat q = t.rotation();
       if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-        c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
+          c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
         c->lastPosition_ = p;
         c->lastRotation_ = q;
       }
@@ -414,6 +421,9 @@ void PhysicsSystem::PreStep(float dt) {
     bool same = j->joint_ && j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other) &&
                 scratch_ == j->signature_;
     if (same) continue;
+    // Re-made for the same two bodies, it keeps the relative angle it was first made at.
+    bool sameBodies = j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other);
+    if (!sameBodies) j->hasReferenceAngle_ = false;
     DestroyJointOf(*j);
     if (own->body_ == (other ? other->body_ : ground_)) continue;
     j->joint_ = j->Create(*own, other);

@@ -495,4 +495,30 @@ TEST_F(PhysicsTest, KinematicMovePositionArrivesInOneStep) {
     EXPECT_NEAR(rb->velocity().Length(), 0, 1e-5f);
   }
 }
+TEST_F(PhysicsTest, HingeLimitsHoldWhileTheAnchorMoves) {
+  Physics2D::SetGravity({0, -10});
+  Object* pin = world().CreateObject("Pin");
+  pin->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+  auto* hinge = pin->AddComponent<HingeJoint2D>();
+  hinge->autoConfigureConnectedAnchor = false;
+  hinge->useLimits = true;
+  hinge->limits = {0, 0};
+  Object* bar = Box("Bar", {1, 0}, {2, 0.2f}, kDynamic);
+  hinge->connectedBody = bar->GetComponent<Rigidbody2D>();
+  hinge->connectedAnchor = {-1, 0};
+  for (int i = 0; i < 600; ++i) {
+    hinge->connectedAnchor.x = -1.0f + 0.002f * float(i % 2);  // re-made every step
+    Frames(1);
+  }
+  float a = bar->transform().rotation().ZDegrees();
+  EXPECT_LT(std::min(a, 360 - a), 0.5f);  // still level
+}
+
+TEST_F(PhysicsTest, FixedCollidersOverlappingEachOtherReportNothing) {
+  Box("Water", {0, 0}, {4, 4}, -1, true);
+  Box("Rock", {0, 0}, {1, 1});
+  Box("Reef", {1, 0}, {1, 1}, kStatic);
+  Frames(30);
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
 }  // namespace physics_test
