@@ -57,6 +57,7 @@ class Joint2D : public Component {
   Handle<Rigidbody2D> madeWith_, madeConnected_;
   bool gone_ = false;
   bool registered_ = false;
+  bool warnedNoBody_ = false;
 };
 
 // Anchors shared by the pinned joints.

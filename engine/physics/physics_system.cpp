@@ -408,6 +408,8 @@ void PhysicsSystem::PreStep(float dt) {
     }
     if (!own || !own->body_) {
       DestroyJointOf(*j);
+      if (!own && !j->warnedNoBody_) Log::Warn("physics: the joint on \"", j->object().name, "\" needs a Rigidbody2D on its object");
+      j->warnedNoBody_ = j->warnedNoBody_ || !own;
       continue;
     }
     scratch_.clear();

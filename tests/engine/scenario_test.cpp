@@ -147,4 +147,20 @@ TEST_F(ScenarioTest, HeadlessRunnerRefusesABadScenario) {
   EXPECT_EQ(WEXITSTATUS(rc), 1);
 }
 
+TEST_F(ScenarioTest, HeadlessRunnerPlaysADragOnAFakeLevel) {
+  std::string dir = ::testing::TempDir();
+  std::string scenario = std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/two_fingers_two_bodies.json";
+  std::string log = dir + "/zv_headless_drag.log";
+  std::string cmd = std::string(ZORAVEL_BINARY) + " --headless --scene FakeLevel1 --frames 5 --data-dir " + dir +
+                    "/zv_data --scenario " + scenario + " > " + log + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("finger 1 down at"), std::string::npos) << text;
+  EXPECT_NE(text.find("in 277 frames"), std::string::npos) << text;  // 272 scripted, then 5 more
+  EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+}
+
 }  // namespace
