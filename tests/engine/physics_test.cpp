@@ -306,14 +306,24 @@ TEST_F(PhysicsTest, ScaleReshapesAndMirrorsColliders) {
 TEST_F(PhysicsTest, ScaleTweenOnARestingBodyMakesNoFalseEvents) {
   Box("Floor", {0, -1}, {20, 1});
   Object* box = Box("Crate", {0, 0.1f}, {1, 1}, kDynamic);
-  Frames(60);
+  // An animal-like outline (concave: split into pieces), flat at the bottom.
+  Object* animal = world().CreateObject("Animal");
+  animal->transform().SetPosition({4, 0.1f, 0});
+  animal->AddComponent<Rigidbody2D>();
+  animal->AddComponent<PolygonCollider2D>()->points = {{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f}, {0.5f, 0},
+                                                       {-0.2f, 0}, {-0.4f, 0.7f}, {-1, 0.5f}};
+  animal->AddComponent<ContactLog>();
+  Frames(90);
+  EXPECT_EQ(ContactLog::Lines().size(), 4u);  // each landed once
   Take();
   for (int i = 0; i < 30; ++i) {
     float s = 1.0f - 0.01f * float(i);  // narrower and mirrored, the bottom stays on the floor
     box->transform().SetLocalScale({i % 10 < 5 ? s : -s, 1, 1});
+    animal->transform().SetLocalScale({i % 10 < 5 ? s : -s, 1, 1});
     Steps(1);
   }
   EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_TRUE(animal->GetComponent<PolygonCollider2D>()->OverlapPoint({4.0f - 0.6f * 0.71f, 0.1f - 0.3f}));
 }
 
 TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {
