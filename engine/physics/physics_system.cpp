@@ -144,6 +144,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   rb.appliedContinuous_ = false;
   rb.lastWrittenPosition = t.position();
   rb.lastWrittenRotation = t.rotation();
+  rb.lastWrittenScale = t.lossyScale();
   rb.writtenBodyPosition = FromB2(def.position);
   rb.writtenBodyAngle = def.angle;
   rb.ApplySettings();
@@ -305,6 +306,10 @@ void PhysicsSystem::SyncTransforms() {
   for (Rigidbody2D* rb : bodies_) {
     rb->ApplySettings();
     Transform& t = rb->transform();
+    if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
+      rb->lastWrittenScale = s;
+      rb->ApplyMass();  // a custom centre follows the scale
+    }
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {

@@ -339,6 +339,14 @@ TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {
   EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
   EXPECT_NEAR(rb->centerOfMass().y, -0.3f, 1e-5f);
   EXPECT_NEAR(rb->body()->GetLocalCenter().y, -0.3f, 1e-5f);
+  // Mirrored and shrunk, the balance point goes with the shape.
+  rb->SetCenterOfMass({0.2f, -0.3f});
+  o->transform().SetLocalScale({-0.5f, 0.5f, 1});
+  Steps(1);
+  EXPECT_NEAR(rb->body()->GetLocalCenter().x, -0.1f, 1e-5f);
+  EXPECT_NEAR(rb->body()->GetLocalCenter().y, -0.15f, 1e-5f);
+  EXPECT_NEAR(rb->centerOfMass().x, 0.2f, 1e-5f);
+  EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
 }
 
 TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
