@@ -12,6 +12,15 @@ namespace engine {
 namespace {
 const bool registered = (World::Get().AddSystem(&PhysicsSystem::Get(), 10), true);
 
+// Settings compared step by step; differences below a millionth change nothing (a pin sliding
+// towards its centre would otherwise re-make its joint for ever).
+bool SameSignature(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::fabs(a[i] - b[i]) <= 1e-6f)) return false;
+  return true;
+}
+
 float AngleOf(const Transform& t) { return t.rotation().ZDegrees() * kDegToRad; }
 
 // The collider's object relative to the body's object, in world units and radians.
@@ -349,7 +358,7 @@ void PhysicsSystem::SyncTransforms() {
     if (!c->ownStatic_)
       if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
     scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
-    if (scratch_ != c->signature_) {
+    if (!SameSignature(scratch_, c->signature_)) {
       Rebuild(*c);
       continue;
     }
@@ -426,7 +435,7 @@ void PhysicsSystem::PreStep(float dt) {
       scratch_.insert(scratch_.end(), {os.x, os.y});
     }
     bool same = j->joint_ && j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other) &&
-                scratch_ == j->signature_;
+                SameSignature(scratch_, j->signature_);
     if (same) continue;
     // Re-made for the same two bodies, it keeps the relative angle it was first made at.
     bool sameBodies = j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other);

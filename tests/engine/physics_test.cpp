@@ -365,6 +365,7 @@ TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
 
 TEST_F(PhysicsTest, LayerMatrixFromProjectAndAtRunTime) {
   // The fixture project says "Draggable" and "UI" never collide.
+  EXPECT_NEAR(Physics2D::gravity().y, -9.81f, 1e-6f);
   EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(8, 5));
   EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(8, 0));
   Box("Floor", {0, -1}, {20, 1}, -1, false, 5);
