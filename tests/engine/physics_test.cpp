@@ -301,6 +301,19 @@ TEST_F(PhysicsTest, ScaleReshapesAndMirrorsColliders) {
   EXPECT_TRUE(lp->OverlapPoint({12.5f, 0.5f}));
   EXPECT_TRUE(lp->OverlapPoint({10.5f, 2.5f}));
   EXPECT_FALSE(lp->OverlapPoint({12, 2}));
+  // Outlines that cannot be built give no shape and a warning, never a crash.
+  struct Bad {
+    std::vector<Vec2> points;
+  };
+  LogCapture log;
+  Bad bad[] = {{{}}, {{{0, 0}, {1, 1}}}, {{{0, 0}, {1, 0}, {2, 0}}}, {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+               {{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {std::vector<Vec2>(300, Vec2{1, 2})}};
+  for (auto& b : bad) {
+    lp->points = b.points;
+    Steps(1);
+    EXPECT_FALSE(lp->OverlapPoint({10.5f, 0.5f}));
+  }
+  EXPECT_TRUE(log.Contains("300 points"));
 }
 
 TEST_F(PhysicsTest, ScaleTweenOnARestingBodyMakesNoFalseEvents) {
