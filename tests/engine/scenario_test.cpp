@@ -33,8 +33,8 @@ class ScenarioTest : public testing_support::WorldTest {
     auto record = [&] {
       std::string line;
       for (const Touch& t : Input::touches()) {
-        const char* ph = "BMSEC" + static_cast<int>(t.phase);
-        line += (line.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + std::string(1, *ph) + "@" +
+        const char ph = "BMSEC"[static_cast<int>(t.phase)];
+        line += (line.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + std::string(1, ph) + "@" +
                 std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
       }
       frames.push_back(line);
