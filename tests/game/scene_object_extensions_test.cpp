@@ -1,4 +1,4 @@
-// Scene-object helpers that touch physics.
+// Scene-object utilities that touch physics.
 #include <gtest/gtest.h>
 
 #include "engine/core/registry.h"
