@@ -125,6 +125,11 @@ TEST_F(DragDriverTest, SteeringSpeedIsPixelDistanceOverDamping) {
   driver->relativeToRigidbody = belt;
   driver->FixedUpdate();
   EXPECT_NEAR(body->velocity().y, 2, 1e-3f);
+  // A minimised window has no size: nothing is steered by it.
+  engine::Screen::SetSize(0, 0);
+  driver->FixedUpdate();
+  EXPECT_EQ(body->velocity(), (Vec2{0, 0}));
+  engine::Screen::SetSize(1280, 720);
 }
 
 TEST_F(DragDriverTest, CancelledTouchEndsTheDrag) {
