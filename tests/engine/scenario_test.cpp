@@ -70,6 +70,8 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedWithTheStep) {
       {R"([{"shot": "../escape"}])", "plain name"},
       {R"([{"touches": [{"wait": 1}]}])", "touches"},
       {R"([{"up": 0, "at": [1, 2], "extra": true}])", "unexpected key"},
+      {R"([{"resume": 1}])", "true"},
+      {R"([{"down": 0, "at": [1, 2], "offset": [1, 1]}])", "goes with \"object\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
