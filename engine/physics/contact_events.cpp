@@ -160,7 +160,8 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     b2Fixture* fb = c->GetFixtureB();
     add(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
   }
-  // Triggers between bodies that are not dynamic: our own overlap test.
+  // Triggers between a kinematic body and a kinematic or static one: our own overlap test, from the
+  // kinematic side (usually a handful of parked or frozen bodies).
   struct Query : b2QueryCallback {
     std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* f) override {
@@ -169,7 +170,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     }
   } q;
   for (Collider2D* c : colliders_) {
-    if (!c->isTrigger || !c->host_ || c->host_->GetType() == b2_dynamicBody || !c->host_->IsEnabled()) continue;
+    if (!c->host_ || c->host_->GetType() != b2_kinematicBody || !c->host_->IsEnabled()) continue;
     for (b2Fixture* f : c->fixtures_)
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
         q.found.clear();
@@ -179,7 +180,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
         for (b2Fixture* g : q.found) {
           b2Body* gb = g->GetBody();
           if (gb == f->GetBody() || gb->GetType() == b2_dynamicBody || !gb->IsEnabled()) continue;
-          if (gb->GetType() == b2_staticBody && f->GetBody()->GetType() == b2_staticBody) continue;  // nothing moves
+          if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
           Collider2D* other = ColliderOf(g);
           if (!other || other == c || !ShouldCollide(f, g)) continue;
           bool hit = false;

@@ -553,4 +553,13 @@ TEST_F(PhysicsTest, FixedCollidersOverlappingEachOtherReportNothing) {
   Frames(30);
   EXPECT_EQ(Take(), std::vector<std::string>{});
 }
+TEST_F(PhysicsTest, KinematicTriggersSeeKinematicAndFixedColliders) {
+  Box("Moving Spot", {0, 0}, {4, 4}, kKinematic, true);
+  Box("Frozen", {1, 0}, {1, 1}, kKinematic);
+  Box("Rock", {-1, 0}, {1, 1});
+  Box("Far", {10, 0}, {1, 1}, kKinematic);
+  Frames(10);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Moving Spot TriggerEnter:Frozen", "Frozen TriggerEnter:Moving Spot",
+                                               "Moving Spot TriggerEnter:Rock", "Rock TriggerEnter:Moving Spot"}));
+}
 }  // namespace physics_test
