@@ -120,6 +120,12 @@ std::optional<Scenario> Scenario::Parse(const Json& j, std::string& error) {
       a.kind = st.contains("shot") ? ScenarioAction::Kind::Shot : ScenarioAction::Kind::Load;
       a.name = st[key].get<std::string>();
       step.actions.push_back(a);
+    } else if (st.contains("resume")) {
+      if (!OnlyKeys(st, {"resume"}, err)) return fail(err);
+      if (!st["resume"].is_boolean() || !st["resume"].get<bool>()) return fail("\"resume\" is true");
+      ScenarioAction a;
+      a.kind = ScenarioAction::Kind::Resume;
+      step.actions.push_back(a);
     } else if (st.contains("touches")) {
       if (!OnlyKeys(st, {"touches"}, err)) return fail(err);
       if (!st["touches"].is_array() || st["touches"].empty()) return fail("\"touches\" is a list of finger actions");
@@ -233,6 +239,14 @@ void ScenarioPlayer::Play(const ScenarioAction& a) {
       break;
     case K::Shot:
       shots_.push_back(a.name);
+      break;
+    case K::Resume:
+      // As the platform does on coming back: every finger still down ends, then the game hears of it.
+      Input::EndAllFingers();
+      fingers_.clear();
+      glides_.clear();
+      Log::Info("scenario: frame ", frame_, ": back from the background");
+      World::Get().NotifyApplicationResume();
       break;
     case K::Load:
       if (!Assets::Exists(Assets::ScenePath(a.name))) {

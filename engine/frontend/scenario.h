@@ -12,6 +12,7 @@
 //     {"up": 0},                            lifted where it is (or "at" / "object")
 //     {"cancel": 1},                        the system takes the touch away
 //     {"touches": [ {"down": 2, ...}, {"move": 0, "to": ...} ]},  several fingers at once
+//     {"resume": true},                     back from the background: fingers end, resume is announced
 //     {"shot": "name"},                     <out>/<name>.png after this frame is drawn
 //     {"load": "SceneName"} ]               a scene change
 // Steps between two waits happen before the same frame. A glide takes its frames; the steps after
@@ -31,7 +32,7 @@
 namespace engine {
 
 struct ScenarioAction {
-  enum class Kind { Down, Move, Up, Cancel, Shot, Load } kind = Kind::Down;
+  enum class Kind { Down, Move, Up, Cancel, Shot, Load, Resume } kind = Kind::Down;
   int finger = 0;
   bool hasPoint = false;
   Vec2 at;

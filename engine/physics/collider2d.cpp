@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/polygon_split.h"
@@ -142,6 +143,11 @@ void CircleCollider2D::Signature(std::vector<float>& out) const { out.insert(out
 
 void PolygonCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const {
   Placement at = MakePlacement(scale, relPos, relAngle);
+  if (points.size() > kMaxOutlinePoints) {
+    Log::Warn("PolygonCollider2D on \"", object().name, "\": ", points.size(), " points is more than ", kMaxOutlinePoints,
+              "; the collider has no shape");
+    return;
+  }
   std::vector<Vec2> outline;
   outline.reserve(points.size());
   for (Vec2 p : points) outline.push_back(p + offset);

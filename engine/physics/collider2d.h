@@ -81,6 +81,7 @@ class CircleCollider2D : public Collider2D {
 // A closed outline of any shape (concave ones are split into triangles).
 class PolygonCollider2D : public Collider2D {
  public:
+  static constexpr size_t kMaxOutlinePoints = 256;
   std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
   void Signature(std::vector<float>& out) const override;

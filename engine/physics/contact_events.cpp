@@ -1,6 +1,6 @@
 // Trigger and collision events. After each step the touching collider pairs are collected (Box2D's
-// touching contacts, plus trigger overlaps between bodies that are not dynamic, which Box2D does not
-// track) and compared with the pairs of the step before: a new pair enters, a kept pair stays, a
+// touching contacts, plus trigger overlaps between a kinematic body and a kinematic or static one,
+// which Box2D does not track) and compared with the pairs of the step before: a new pair enters, a kept pair stays, a
 // vanished pair exits, and a pair that changed between solid and trigger exits as one and enters as
 // the other. A contact that Box2D re-creates within a step (a body-type switch, a rebuilt shape)
 // therefore reports nothing. Events go out after the step in a fixed order: every enter, then every
@@ -20,20 +20,16 @@ Vec2 BodyVelocity(Collider2D& c) {
   return rb ? rb->velocity() : Vec2{};
 }
 
-// Every object that hears about a collider's contacts: its own, and its body's when that is another.
-std::vector<Object*> Receivers(Collider2D& c) {
-  std::vector<Object*> out{&c.object()};
-  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) out.push_back(&rb->object());
-  return out;
-}
-
+// Calls f on every component of the collider's object, and of its body's object when that is
+// another one. Components added by a callback are reached too; none goes away before the frame ends.
 template <class F>
-void EachComponent(Object& o, F&& f) {
-  if (!o.activeInHierarchy()) return;
-  std::vector<Handle<Component>> list;
-  for (auto& c : o.components()) list.emplace_back(c.get());
-  for (auto& h : list)
-    if (Component* c = h.get()) f(*c);
+void EachReceiver(Collider2D& c, F&& f) {
+  Object* objects[2] = {&c.object(), nullptr};
+  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) objects[1] = &rb->object();
+  for (Object* o : objects) {
+    if (!o || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components().size(); ++k) f(*o->components()[k]);
+  }
 }
 }  // namespace
 
@@ -68,43 +64,27 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
 
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
   Handle<Collider2D> hr(&receiver), ho(&other);
-  for (Object* o : Receivers(receiver))
-    EachComponent(*o, [&](Component& c) {
-      Collider2D* other2 = ho.get();
-      if (!other2 || !hr.get()) return;
-      if (kind == 0) c.OnTriggerEnter2D(*other2);
-      else if (kind == 1) c.OnTriggerStay2D(*other2);
-      else c.OnTriggerExit2D(*other2);
-    });
+  EachReceiver(receiver, [&](Component& c) {
+    Collider2D* o = ho.get();
+    if (!o || !hr.get()) return;
+    if (kind == 0) c.OnTriggerEnter2D(*o);
+    else if (kind == 1) c.OnTriggerStay2D(*o);
+    else c.OnTriggerExit2D(*o);
+  });
 }
 
 void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
   Handle<Collider2D> hr(&receiver), ho(col.collider);
-  for (Object* o : Receivers(receiver))
-    EachComponent(*o, [&](Component& c) {
-      if (!ho.get() || !hr.get()) return;
-      if (kind == 0) c.OnCollisionEnter2D(col);
-      else if (kind == 1) c.OnCollisionStay2D(col);
-      else c.OnCollisionExit2D(col);
-    });
+  EachReceiver(receiver, [&](Component& c) {
+    if (!ho.get() || !hr.get()) return;
+    if (kind == 0) c.OnCollisionEnter2D(col);
+    else if (kind == 1) c.OnCollisionStay2D(col);
+    else c.OnCollisionExit2D(col);
+  });
 }
 
 namespace {
-// Collision data for side b from the points seen by side a.
-Collision2D Mirror(const std::vector<ContactPoint2D>& fromA, Collider2D& a, Collider2D& b) {
-  Collision2D c;
-  FillCollision(c, b, a, nullptr);
-  for (ContactPoint2D p : fromA) {
-    p.normal = -p.normal;
-    p.relativeVelocity = c.relativeVelocity;
-    std::swap(p.collider, p.otherCollider);
-    std::swap(p.rigidbody, p.otherRigidbody);
-    c.contacts.push_back(p);
-  }
-  return c;
-}
-
-void DeliverPair(const PhysicsSystem::PairState& s, int kind) {
+void DeliverPair(PhysicsSystem::PairState& s, int kind) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
   if (!a || !b) return;
@@ -113,30 +93,66 @@ void DeliverPair(const PhysicsSystem::PairState& s, int kind) {
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
     return;
   }
-  Collision2D ca;
+  Collision2D ca, cb;
   FillCollision(ca, *a, *b, nullptr);
-  if (kind != 2) ca.contacts = s.points;
-  Collision2D cb = Mirror(kind != 2 ? s.points : std::vector<ContactPoint2D>{}, *a, *b);
+  FillCollision(cb, *b, *a, nullptr);
+  if (kind != 2) {
+    cb.contacts.reserve(s.points.size());
+    for (ContactPoint2D p : s.points) {
+      p.normal = -p.normal;
+      p.relativeVelocity = cb.relativeVelocity;
+      std::swap(p.collider, p.otherCollider);
+      std::swap(p.rigidbody, p.otherRigidbody);
+      cb.contacts.push_back(p);
+    }
+    ca.contacts = std::move(s.points);  // this step's points are handed out once
+    s.points.clear();
+  }
   DeliverCollision(*a, ca, kind);
   if (s.a.get() && s.b.get()) DeliverCollision(*b, cb, kind);
 }
+
+bool KeyLess(const std::pair<PhysicsSystem::PairKey, PhysicsSystem::PairState>& x,
+             const std::pair<PhysicsSystem::PairKey, PhysicsSystem::PairState>& y) {
+  return x.first < y.first;
+}
 }  // namespace
 
-void PhysicsSystem::CollectPairs(std::map<PairKey, PairState>& out) {
+PhysicsSystem::PairState* PhysicsSystem::FindPair(PairList& list, const PairKey& k) {
+  auto it = std::lower_bound(list.begin(), list.end(), k, [](const auto& e, const PairKey& key) { return e.first < key; });
+  return it != list.end() && !(k < it->first) ? &it->second : nullptr;
+}
+
+void PhysicsSystem::CollectPairs(PairList& out) {
   auto add = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) -> void {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
     if (x->serial() > y->serial()) std::swap(x, y);
-    PairState& s = out[{x->serial(), y->serial()}];
-    if (!s.a) {
-      s.a = x;
-      s.b = y;
-    }
-    s.trigger = s.trigger || trigger;
+    out.emplace_back(PairKey{x->serial(), y->serial()}, PairState{});
+    PairState& s = out.back().second;
+    s.a = x;
+    s.b = y;
+    s.trigger = trigger;
     if (contact && !trigger) {
       Collision2D c;
       FillCollision(c, *x, *y, contact);
-      s.points.insert(s.points.end(), c.contacts.begin(), c.contacts.end());
+      s.points = std::move(c.contacts);
     }
+  };
+  // Several fixture pairs of one collider pair (split polygons) become one entry.
+  auto sortAndMerge = [&] {
+    std::stable_sort(out.begin(), out.end(), KeyLess);
+    size_t w = 0;
+    for (size_t r = 0; r < out.size(); ++r) {
+      if (w > 0 && !(out[w - 1].first < out[r].first)) {
+        PairState& into = out[w - 1].second;
+        into.trigger = into.trigger || out[r].second.trigger;
+        into.points.insert(into.points.end(), out[r].second.points.begin(), out[r].second.points.end());
+      } else {
+        if (w != r) out[w] = std::move(out[r]);
+        ++w;
+      }
+    }
+    out.resize(w);
   };
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
@@ -144,29 +160,27 @@ void PhysicsSystem::CollectPairs(std::map<PairKey, PairState>& out) {
     b2Fixture* fb = c->GetFixtureB();
     add(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
   }
-  // Triggers between bodies that are not dynamic: our own overlap test.
+  // Triggers between a kinematic body and a kinematic or static one: our own overlap test, from the
+  // kinematic side (usually a handful of parked or frozen bodies).
   struct Query : b2QueryCallback {
-    PhysicsSystem* self;
-    b2Fixture* sensor;
-    int child;
-    std::vector<std::pair<b2Fixture*, int>> found;
+    std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* f) override {
-      found.emplace_back(f, 0);
+      found.push_back(f);
       return true;
     }
   } q;
-  q.self = this;
   for (Collider2D* c : colliders_) {
-    if (!c->isTrigger || !c->host_ || c->host_->GetType() == b2_dynamicBody || !c->host_->IsEnabled()) continue;
+    if (!c->host_ || c->host_->GetType() != b2_kinematicBody || !c->host_->IsEnabled()) continue;
     for (b2Fixture* f : c->fixtures_)
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
         q.found.clear();
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
         world_->QueryAABB(&q, box);
-        for (auto& [g, unused] : q.found) {
+        for (b2Fixture* g : q.found) {
           b2Body* gb = g->GetBody();
           if (gb == f->GetBody() || gb->GetType() == b2_dynamicBody || !gb->IsEnabled()) continue;
+          if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
           Collider2D* other = ColliderOf(g);
           if (!other || other == c || !ShouldCollide(f, g)) continue;
           bool hit = false;
@@ -176,17 +190,17 @@ void PhysicsSystem::CollectPairs(std::map<PairKey, PairState>& out) {
         }
       }
   }
+  sortAndMerge();
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
+  size_t found = out.size();
   for (auto& [k, s] : pairs_) {
-    if (out.count(k)) continue;
+    if (FindPair(out, k)) continue;
     Collider2D* x = s.a.get();
     Collider2D* y = s.b.get();
-    if (x && y && StillOverlapping(*x, *y)) {
-      bool trigger = x->isTrigger || y->isTrigger;
-      add(x, y, trigger, nullptr);
-    }
+    if (x && y && StillOverlapping(*x, *y)) add(x, y, x->isTrigger || y->isTrigger, nullptr);
   }
+  if (out.size() != found) sortAndMerge();
 }
 
 bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
@@ -202,6 +216,7 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
     for (b2Fixture* g : y.fixtures_) {
       bool sensor = f->IsSensor() || g->IsSensor();
       if (!anyDynamic && !sensor) continue;  // solid bodies that are not dynamic never touch
+      if (a->GetType() == b2_staticBody && b->GetType() == b2_staticBody) continue;
       if (!ShouldCollide(f, g)) continue;
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
         for (int k = 0; k < g->GetShape()->GetChildCount(); ++k)
@@ -210,53 +225,60 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
   return false;
 }
 
-void PhysicsSystem::Dispatch(std::map<PairKey, PairState>& now) {
+void PhysicsSystem::Dispatch(PairList& now) {
   std::vector<PairKey> enters, stays;
   std::vector<std::pair<PairKey, PairState>> exits;
   for (auto& [k, s] : now) {
-    auto it = pairs_.find(k);
-    if (it == pairs_.end()) {
+    PairState* before = FindPair(pairs_, k);
+    if (!before) {
       enters.push_back(k);
-    } else if (it->second.trigger != s.trigger) {
-      exits.emplace_back(k, it->second);  // solid became trigger or back: one kind ends, the other begins
+    } else if (before->trigger != s.trigger) {
+      exits.emplace_back(k, *before);  // solid became trigger or back: one kind ends, the other begins
       enters.push_back(k);
     } else {
       stays.push_back(k);
     }
   }
   for (auto& [k, s] : pairs_)
-    if (!now.count(k)) exits.emplace_back(k, s);
-  std::sort(exits.begin(), exits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  pairs_ = std::move(now);
+    if (!FindPair(now, k)) exits.emplace_back(k, s);
+  std::sort(exits.begin(), exits.end(), KeyLess);
+  pairs_.swap(now);
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
   for (const PairKey& k : enters)
-    if (auto it = pairs_.find(k); it != pairs_.end()) {
-      PairState s = it->second;
-      DeliverPair(s, 0);
+    if (PairState* s = FindPair(pairs_, k)) {
+      PairState copy = *s;
+      s->points.clear();
+      DeliverPair(copy, 0);
     }
   for (const PairKey& k : stays)
-    if (auto it = pairs_.find(k); it != pairs_.end()) {
-      PairState s = it->second;
-      DeliverPair(s, 1);
+    if (PairState* s = FindPair(pairs_, k)) {
+      PairState copy;
+      copy.a = s->a;
+      copy.b = s->b;
+      copy.trigger = s->trigger;
+      copy.points.swap(s->points);
+      DeliverPair(copy, 1);
     }
-  for (const auto& [k, s] : exits) DeliverPair(s, 2);
+  for (auto& [k, s] : exits) DeliverPair(s, 2);
 }
 
 void PhysicsSystem::EndPairsOf(Collider2D& c, bool ownSideToo) {
   std::vector<PairState> ended;
-  for (auto it = pairs_.begin(); it != pairs_.end();) {
-    if (it->first.a == c.serial() || it->first.b == c.serial()) {
-      ended.push_back(it->second);
-      it = pairs_.erase(it);
-    } else {
-      ++it;
+  size_t w = 0;
+  for (size_t r = 0; r < pairs_.size(); ++r) {
+    if (pairs_[r].first.a == c.serial() || pairs_[r].first.b == c.serial()) ended.push_back(pairs_[r].second);
+    else {
+      if (w != r) pairs_[w] = std::move(pairs_[r]);
+      ++w;
     }
   }
+  pairs_.resize(w);
   for (const PairState& s : ended) {
     Collider2D* a = s.a.get();
     Collider2D* b = s.b.get();
     if (!a || !b) continue;
     Collider2D& other = a == &c ? *b : *a;
+    if (other.object().destroyed()) continue;  // going too: it hears nothing
     if (s.trigger) {
       DeliverTrigger(other, c, 2);
       if (ownSideToo) DeliverTrigger(c, other, 2);

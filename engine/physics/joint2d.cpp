@@ -77,7 +77,7 @@ b2Joint* HingeJoint2D::Create(Rigidbody2D& own, Rigidbody2D* other) {
   d.bodyA = own.body();
   d.bodyB = Other(other);
   Anchors(own, other, d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y);
-  d.referenceAngle = d.bodyB->GetAngle() - d.bodyA->GetAngle();
+  d.referenceAngle = ReferenceAngle(d.bodyB->GetAngle() - d.bodyA->GetAngle());
   d.enableLimit = useLimits;
   d.lowerAngle = std::min(limits.min, limits.max) * kDegToRad;
   d.upperAngle = std::max(limits.min, limits.max) * kDegToRad;
@@ -101,7 +101,7 @@ b2Joint* FixedJoint2D::Create(Rigidbody2D& own, Rigidbody2D* other) {
   d.bodyA = own.body();
   d.bodyB = Other(other);
   Anchors(own, other, d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y);
-  d.referenceAngle = d.bodyB->GetAngle() - d.bodyA->GetAngle();
+  d.referenceAngle = ReferenceAngle(d.bodyB->GetAngle() - d.bodyA->GetAngle());
   if (frequency > 0) b2AngularStiffness(d.stiffness, d.damping, frequency, dampingRatio, d.bodyA, d.bodyB);
   d.collideConnected = enableCollision;
   return PhysicsSystem::Get().world().CreateJoint(&d);

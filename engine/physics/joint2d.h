@@ -42,10 +42,22 @@ class Joint2D : public Component {
  private:
   friend class PhysicsSystem;
   b2Joint* joint_ = nullptr;
+  float referenceAngle_ = 0;
+  bool hasReferenceAngle_ = false;
+
+ protected:
+  // The angle of the connected body relative to this one when the joint was first made (radians).
+  float ReferenceAngle(float now) {
+    if (!hasReferenceAngle_) referenceAngle_ = now, hasReferenceAngle_ = true;
+    return referenceAngle_;
+  }
+
+ private:
   std::vector<float> signature_;
   Handle<Rigidbody2D> madeWith_, madeConnected_;
   bool gone_ = false;
   bool registered_ = false;
+  bool warnedNoBody_ = false;
 };
 
 // Anchors shared by the pinned joints.

@@ -18,14 +18,19 @@ bool Eligible(b2Fixture* f, int mask, Collider2D*& out) {
 }
 }  // namespace
 
-Vec2 Physics2D::gravity() { return PhysicsSystem::Get().gravity; }
+Vec2 Physics2D::gravity() {
+  PhysicsSystem::Get().world();
+  return PhysicsSystem::Get().gravity;
+}
 void Physics2D::SetGravity(Vec2 g) {
+  b2World& w = PhysicsSystem::Get().world();  // settings are read first, then overridden here
   PhysicsSystem::Get().gravity = g;
-  PhysicsSystem::Get().world().SetGravity(ToB2(g));
+  w.SetGravity(ToB2(g));
 }
 
 void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  PhysicsSystem::Get().world();
   auto& m = PhysicsSystem::Get().matrix;
   if (ignore) {
     m[size_t(a)] &= ~(1u << b);
@@ -42,13 +47,17 @@ void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  PhysicsSystem::Get().world();
   return ((PhysicsSystem::Get().matrix[size_t(a)] >> b) & 1u) == 0;
 }
 
 int Physics2D::GetLayerCollisionMask(int layer) {
   if (layer < 0 || layer > 31) return 0;
+  PhysicsSystem::Get().world();
   return static_cast<int>(PhysicsSystem::Get().matrix[size_t(layer)]);
 }
+
+void Physics2D::SetSleepingAllowed(bool allowed) { PhysicsSystem::Get().world().SetAllowSleeping(allowed); }
 
 void Physics2D::SyncTransforms() { PhysicsSystem::Get().SyncTransforms(); }
 void Physics2D::Simulate(float dt) {

@@ -39,6 +39,9 @@ struct Physics2D {
   static RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
                               int layerMask = LayerMask::kDefaultRaycastLayers);
 
+  // Bodies at rest may fall asleep (on by default).
+  static void SetSleepingAllowed(bool allowed);
+
   // Places bodies and colliders where their transforms are now (queries do it themselves).
   static void SyncTransforms();
   // Runs one step of `dt` now (benchmarks and tools; the frame loop steps on its own).

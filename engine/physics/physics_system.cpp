@@ -12,6 +12,15 @@ namespace engine {
 namespace {
 const bool registered = (World::Get().AddSystem(&PhysicsSystem::Get(), 10), true);
 
+// Settings compared step by step; differences below a millionth change nothing (a pin sliding
+// towards its centre would otherwise re-make its joint for ever).
+bool SameSignature(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::fabs(a[i] - b[i]) <= 1e-6f)) return false;
+  return true;
+}
+
 float AngleOf(const Transform& t) { return t.rotation().ZDegrees() * kDegToRad; }
 
 // The collider's object relative to the body's object, in world units and radians.
@@ -113,6 +122,7 @@ void PhysicsSystem::Reset() {
   bodies_.clear();
   joints_.clear();
   pairs_.clear();
+  now_.clear();
   world_.reset();
   ground_ = nullptr;
   nextSerial = 1;
@@ -143,6 +153,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   rb.appliedContinuous_ = false;
   rb.lastWrittenPosition = t.position();
   rb.lastWrittenRotation = t.rotation();
+  rb.lastWrittenScale = t.lossyScale();
   rb.writtenBodyPosition = FromB2(def.position);
   rb.writtenBodyAngle = def.angle;
   rb.ApplySettings();
@@ -304,9 +315,19 @@ void PhysicsSystem::SyncTransforms() {
   for (Rigidbody2D* rb : bodies_) {
     rb->ApplySettings();
     Transform& t = rb->transform();
+    if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
+      rb->lastWrittenScale = s;
+      rb->ApplyMass();  // a custom centre follows the scale
+    }
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
+        Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
+        rb->lastWrittenPosition = p;
+        rb->lastWrittenRotation = q;
+        continue;
+      }
       rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
       rb->body_->SetAwake(true);
       rb->writtenBodyPosition = p.xy();
@@ -322,7 +343,8 @@ void PhysicsSystem::SyncTransforms() {
       Vec3 p = t.position();
       Quat q = t.rotation();
       if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-        c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
+          c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
         c->lastPosition_ = p;
         c->lastRotation_ = q;
       }
@@ -336,7 +358,7 @@ void PhysicsSystem::SyncTransforms() {
     if (!c->ownStatic_)
       if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
     scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
-    if (scratch_ != c->signature_) {
+    if (!SameSignature(scratch_, c->signature_)) {
       Rebuild(*c);
       continue;
     }
@@ -363,7 +385,9 @@ void PhysicsSystem::PreStep(float dt) {
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (rb->hasPendingMove || rb->hasPendingRotation) {
-      if (b->GetType() == b2_kinematicBody) {
+      // Box2D moves a body at most b2_maxTranslation per step: longer moves are placements.
+      bool far = rb->hasPendingMove && (ToB2(rb->pendingMove) - b->GetPosition()).Length() > 0.9f * b2_maxTranslation;
+      if (b->GetType() == b2_kinematicBody && !far) {
         b2Vec2 v = b->GetLinearVelocity();
         float w = b->GetAngularVelocity();
         if (rb->hasPendingMove) v = (1.0f / dt) * (ToB2(rb->pendingMove) - b->GetPosition());
@@ -398,6 +422,8 @@ void PhysicsSystem::PreStep(float dt) {
     }
     if (!own || !own->body_) {
       DestroyJointOf(*j);
+      if (!own && !j->warnedNoBody_) Log::Warn("physics: the joint on \"", j->object().name, "\" needs a Rigidbody2D on its object");
+      j->warnedNoBody_ = j->warnedNoBody_ || !own;
       continue;
     }
     scratch_.clear();
@@ -409,8 +435,11 @@ void PhysicsSystem::PreStep(float dt) {
       scratch_.insert(scratch_.end(), {os.x, os.y});
     }
     bool same = j->joint_ && j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other) &&
-                scratch_ == j->signature_;
+                SameSignature(scratch_, j->signature_);
     if (same) continue;
+    // Re-made for the same two bodies, it keeps the relative angle it was first made at.
+    bool sameBodies = j->madeWith_ == Handle<Rigidbody2D>(own) && j->madeConnected_ == Handle<Rigidbody2D>(other);
+    if (!sameBodies) j->hasReferenceAngle_ = false;
     DestroyJointOf(*j);
     if (own->body_ == (other ? other->body_ : ground_)) continue;
     j->joint_ = j->Create(*own, other);
@@ -488,9 +517,9 @@ void PhysicsSystem::Step(float dt) {
   world_->Step(dt, 8, 3);
   PostStep(dt);
   BreakJoints(dt);
-  std::map<PairKey, PairState> now;
-  CollectPairs(now);
-  Dispatch(now);
+  now_.clear();
+  CollectPairs(now_);
+  Dispatch(now_);
 }
 
 void PhysicsSystem::FixedStep() { Step(Time::fixedDeltaTime); }

@@ -84,8 +84,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void PreStep(float dt);
   void PostStep(float dt);
   void BreakJoints(float dt);
-  void CollectPairs(std::map<PairKey, PairState>& out);
-  void Dispatch(std::map<PairKey, PairState>& now);
+  using PairList = std::vector<std::pair<PairKey, PairState>>;  // sorted by key
+  static PairState* FindPair(PairList& list, const PairKey& k);
+  void CollectPairs(PairList& out);
+  void Dispatch(PairList& now);
   bool StillOverlapping(Collider2D& x, Collider2D& y);
 
   std::unique_ptr<b2World> world_;
@@ -93,7 +95,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<Joint2D*> joints_;
-  std::map<PairKey, PairState> pairs_;
+  PairList pairs_;
+  PairList now_;
   bool settingsLoaded_ = false;
   std::vector<float> scratch_;
 };

@@ -80,7 +80,8 @@ void Rigidbody2D::ApplyMass() {
   const float m = useAutoMass ? computed : std::max(mass, 1e-4f);
   float ic = body_->GetFixtureList() && computed > 0 ? centroidI * (m / computed) : 0.5f * m;
   if (ic <= 0) ic = 0.5f * m;
-  b2Vec2 c = customCenter_ ? b2Vec2(customCenterValue_.x, customCenterValue_.y) : md.center;
+  Vec3 scale = transform().lossyScale();
+  b2Vec2 c = customCenter_ ? b2Vec2(customCenterValue_.x * scale.x, customCenterValue_.y * scale.y) : md.center;
   b2MassData out;
   out.mass = m;
   out.center = c;
@@ -114,7 +115,10 @@ void Rigidbody2D::SetSimulated(bool s) {
 
 Vec2 Rigidbody2D::centerOfMass() const {
   if (customCenter_) return customCenterValue_;
-  return body_ ? FromB2(body_->GetLocalCenter()) : Vec2{};
+  if (!body_) return {};
+  Vec3 s = transform().lossyScale();
+  b2Vec2 c = body_->GetLocalCenter();
+  return {s.x != 0 ? c.x / s.x : 0, s.y != 0 ? c.y / s.y : 0};
 }
 void Rigidbody2D::SetCenterOfMass(Vec2 local) {
   customCenter_ = true;
@@ -127,7 +131,7 @@ void Rigidbody2D::ResetCenterOfMass() {
 }
 Vec2 Rigidbody2D::worldCenterOfMass() const {
   if (!body_) return transform().position().xy();
-  return FromB2(body_->GetWorldPoint(ToB2(centerOfMass())));
+  return FromB2(body_->GetWorldCenter());
 }
 float Rigidbody2D::inertia() const { return body_ ? body_->GetInertia() : 0.0f; }
 

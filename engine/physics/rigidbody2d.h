@@ -38,7 +38,9 @@ class Rigidbody2D : public Component {
   void SetFreezeRotation(bool f);
   void SetSimulated(bool s);
 
-  // Centre of mass in the body's local space. Setting it keeps it until ResetCenterOfMass.
+  // Centre of mass in the object's local coordinates (scale included, like joint anchors: a
+  // mirrored object has its balance point mirrored too). Setting it keeps it until ResetCenterOfMass,
+  // whatever colliders, body type or scale do meanwhile.
   Vec2 centerOfMass() const;
   void SetCenterOfMass(Vec2 local);
   void ResetCenterOfMass();

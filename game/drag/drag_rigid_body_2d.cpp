@@ -156,6 +156,10 @@ void DragRigidBody2D::Steer(DragInfo& info, const Touch& touch) {
   if (!joint || !dragObject || !cam) return;
   Rigidbody2D* body = dragObject->GetComponent<Rigidbody2D>();
   if (!body) return;
+  if (!Screen::HasArea()) {
+    body->SetVelocity({0, 0});  // no screen to measure against (minimised): hold still
+    return;
+  }
   if (snapToCenter) {
     float t = std::clamp(snapSpeed * Time::fixedDeltaTime, 0.0f, 1.0f);
     joint->connectedAnchor = joint->connectedAnchor + (Vec2{0, 0} - joint->connectedAnchor) * t;

@@ -301,19 +301,42 @@ TEST_F(PhysicsTest, ScaleReshapesAndMirrorsColliders) {
   EXPECT_TRUE(lp->OverlapPoint({12.5f, 0.5f}));
   EXPECT_TRUE(lp->OverlapPoint({10.5f, 2.5f}));
   EXPECT_FALSE(lp->OverlapPoint({12, 2}));
+  // Outlines that cannot be built give no shape and a warning, never a crash.
+  struct Bad {
+    std::vector<Vec2> points;
+  };
+  LogCapture log;
+  Bad bad[] = {{{}}, {{{0, 0}, {1, 1}}}, {{{0, 0}, {1, 0}, {2, 0}}}, {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+               {{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {std::vector<Vec2>(300, Vec2{1, 2})}};
+  for (auto& b : bad) {
+    lp->points = b.points;
+    Steps(1);
+    EXPECT_FALSE(lp->OverlapPoint({10.5f, 0.5f}));
+  }
+  EXPECT_TRUE(log.Contains("300 points"));
 }
 
 TEST_F(PhysicsTest, ScaleTweenOnARestingBodyMakesNoFalseEvents) {
   Box("Floor", {0, -1}, {20, 1});
   Object* box = Box("Crate", {0, 0.1f}, {1, 1}, kDynamic);
-  Frames(60);
+  // An animal-like outline (concave: split into pieces), flat at the bottom.
+  Object* animal = world().CreateObject("Animal");
+  animal->transform().SetPosition({4, 0.1f, 0});
+  animal->AddComponent<Rigidbody2D>();
+  animal->AddComponent<PolygonCollider2D>()->points = {{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f}, {0.5f, 0},
+                                                       {-0.2f, 0}, {-0.4f, 0.7f}, {-1, 0.5f}};
+  animal->AddComponent<ContactLog>();
+  Frames(90);
+  EXPECT_EQ(ContactLog::Lines().size(), 4u);  // each landed once
   Take();
   for (int i = 0; i < 30; ++i) {
     float s = 1.0f - 0.01f * float(i);  // narrower and mirrored, the bottom stays on the floor
     box->transform().SetLocalScale({i % 10 < 5 ? s : -s, 1, 1});
+    animal->transform().SetLocalScale({i % 10 < 5 ? s : -s, 1, 1});
     Steps(1);
   }
   EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_TRUE(animal->GetComponent<PolygonCollider2D>()->OverlapPoint({4.0f - 0.6f * 0.71f, 0.1f - 0.3f}));
 }
 
 TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {
@@ -329,6 +352,14 @@ TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {
   EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
   EXPECT_NEAR(rb->centerOfMass().y, -0.3f, 1e-5f);
   EXPECT_NEAR(rb->body()->GetLocalCenter().y, -0.3f, 1e-5f);
+  // Mirrored and shrunk, the balance point goes with the shape.
+  rb->SetCenterOfMass({0.2f, -0.3f});
+  o->transform().SetLocalScale({-0.5f, 0.5f, 1});
+  Steps(1);
+  EXPECT_NEAR(rb->body()->GetLocalCenter().x, -0.1f, 1e-5f);
+  EXPECT_NEAR(rb->body()->GetLocalCenter().y, -0.15f, 1e-5f);
+  EXPECT_NEAR(rb->centerOfMass().x, 0.2f, 1e-5f);
+  EXPECT_NEAR(rb->body()->GetMass(), 7, 1e-4f);
 }
 
 TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
@@ -347,6 +378,7 @@ TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
 
 TEST_F(PhysicsTest, LayerMatrixFromProjectAndAtRunTime) {
   // The fixture project says "Draggable" and "UI" never collide.
+  EXPECT_NEAR(Physics2D::gravity().y, -9.81f, 1e-6f);
   EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(8, 5));
   EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(8, 0));
   Box("Floor", {0, -1}, {20, 1}, -1, false, 5);
@@ -441,4 +473,93 @@ TEST_F(PhysicsTest, FixedAndFrictionJointsHoldBodies) {
   EXPECT_NEAR(slowed->GetComponent<Rigidbody2D>()->velocity().x, 0, 0.01f);
 }
 
+TEST_F(PhysicsTest, BallRestsOnAnEdgeFloor) {
+  Object* ground = world().CreateObject("Ground");
+  ground->AddComponent<EdgeCollider2D>()->points = {{-5, 0}, {0, -0.5f}, {5, 0}};
+  Object* ball = world().CreateObject("Ball");
+  ball->transform().SetPosition({0, 3, 0});
+  ball->AddComponent<Rigidbody2D>();
+  ball->AddComponent<CircleCollider2D>()->radius = 0.5f;
+  Frames(240);
+  EXPECT_NEAR(ball->transform().position().x, 0, 0.05f);  // rolled into the dip
+  EXPECT_NEAR(ball->transform().position().y, 0.0f, 0.1f);
+  EXPECT_FALSE(ground->GetComponent<EdgeCollider2D>()->OverlapPoint({0, -0.5f}));
+}
+
+TEST_F(PhysicsTest, ChildColliderIsPartOfItsParentsBody) {
+  Physics2D::SetGravity({0, 0});
+  Object* cart = Box("Cart", {0, 0}, {1, 1}, kDynamic);
+  Object* flag = world().CreateObject("Flag");
+  flag->transform().SetParent(&cart->transform());
+  flag->transform().SetLocalPosition({0, 2, 0});
+  auto* c = flag->AddComponent<BoxCollider2D>();
+  EXPECT_EQ(c->attachedRigidbody(), cart->GetComponent<Rigidbody2D>());
+  cart->GetComponent<Rigidbody2D>()->SetVelocity({1, 0});
+  Frames(60);
+  EXPECT_NEAR(flag->transform().position().x, cart->transform().position().x, 1e-4f);
+  EXPECT_TRUE(c->OverlapPoint(cart->transform().position().xy() + Vec2{0, 2}));
+  // Without the body the collider stays where it is, fixed.
+  cart->GetComponent<Rigidbody2D>()->SetEnabled(false);
+  EXPECT_EQ(c->attachedRigidbody(), nullptr);
+  EXPECT_TRUE(c->OverlapPoint(flag->transform().position().xy()));
+}
+
+TEST_F(PhysicsTest, BodyOutOfTheSimulationLeavesItsContacts) {
+  Box("Floor", {0, -1}, {20, 1});
+  Object* box = Box("Crate", {0, 0.05f}, {1, 1}, kDynamic);
+  Frames(30);
+  Take();
+  box->GetComponent<Rigidbody2D>()->SetSimulated(false);
+  Steps(1);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Floor CollisionExit:Crate", "Crate CollisionExit:Floor"}));
+  Frames(30);
+  EXPECT_NEAR(box->transform().position().y, 0, 0.05f);  // it does not fall either
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionArrivesInOneStep) {
+  Object* lift = Box("Lift", {0, 0}, {1, 1}, kKinematic);
+  auto* rb = lift->GetComponent<Rigidbody2D>();
+  for (Vec2 to : {Vec2{0.5f, 0.25f}, Vec2{1, 2}, Vec2{-40, 3}}) {
+    rb->MovePosition(to);
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, to.x, 1e-4f);
+    EXPECT_NEAR(rb->position().y, to.y, 1e-4f);
+    EXPECT_NEAR(rb->velocity().Length(), 0, 1e-5f);
+  }
+}
+TEST_F(PhysicsTest, HingeLimitsHoldWhileTheAnchorMoves) {
+  Physics2D::SetGravity({0, -10});
+  Object* pin = world().CreateObject("Pin");
+  pin->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+  auto* hinge = pin->AddComponent<HingeJoint2D>();
+  hinge->autoConfigureConnectedAnchor = false;
+  hinge->useLimits = true;
+  hinge->limits = {0, 0};
+  Object* bar = Box("Bar", {1, 0}, {2, 0.2f}, kDynamic);
+  hinge->connectedBody = bar->GetComponent<Rigidbody2D>();
+  hinge->connectedAnchor = {-1, 0};
+  for (int i = 0; i < 600; ++i) {
+    hinge->connectedAnchor.x = -1.0f + 0.002f * float(i % 2);  // re-made every step
+    Frames(1);
+  }
+  float a = bar->transform().rotation().ZDegrees();
+  EXPECT_LT(std::min(a, 360 - a), 0.5f);  // still level
+}
+
+TEST_F(PhysicsTest, FixedCollidersOverlappingEachOtherReportNothing) {
+  Box("Water", {0, 0}, {4, 4}, -1, true);
+  Box("Rock", {0, 0}, {1, 1});
+  Box("Reef", {1, 0}, {1, 1}, kStatic);
+  Frames(30);
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+TEST_F(PhysicsTest, KinematicTriggersSeeKinematicAndFixedColliders) {
+  Box("Moving Spot", {0, 0}, {4, 4}, kKinematic, true);
+  Box("Frozen", {1, 0}, {1, 1}, kKinematic);
+  Box("Rock", {-1, 0}, {1, 1});
+  Box("Far", {10, 0}, {1, 1}, kKinematic);
+  Frames(10);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Moving Spot TriggerEnter:Frozen", "Frozen TriggerEnter:Moving Spot",
+                                               "Moving Spot TriggerEnter:Rock", "Rock TriggerEnter:Moving Spot"}));
+}
 }  // namespace physics_test

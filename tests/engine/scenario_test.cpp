@@ -35,8 +35,8 @@ class ScenarioTest : public testing_support::WorldTest {
     auto record = [&] {
       std::string line;
       for (const Touch& t : Input::touches()) {
-        const char* ph = "BMSEC" + static_cast<int>(t.phase);
-        line += (line.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + std::string(1, *ph) + "@" +
+        const char ph = "BMSEC"[static_cast<int>(t.phase)];
+        line += (line.empty() ? "" : " ") + std::to_string(t.fingerId) + ":" + std::string(1, ph) + "@" +
                 std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
       }
       frames.push_back(line);
@@ -72,6 +72,8 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedWithTheStep) {
       {R"([{"shot": "../escape"}])", "plain name"},
       {R"([{"touches": [{"wait": 1}]}])", "touches"},
       {R"([{"up": 0, "at": [1, 2], "extra": true}])", "unexpected key"},
+      {R"([{"resume": 1}])", "true"},
+      {R"([{"down": 0, "at": [1, 2], "offset": [1, 1]}])", "goes with \"object\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -150,6 +152,22 @@ TEST_F(ScenarioTest, HeadlessRunnerRefusesABadScenario) {
   std::string missing = std::string(ZORAVEL_BINARY) + " --headless --scenario " + dir + "/zv_none.json > /dev/null 2>&1";
   rc = std::system(missing.c_str());
   EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+TEST_F(ScenarioTest, HeadlessRunnerPlaysADragOnAFakeLevel) {
+  std::string dir = ::testing::TempDir();
+  std::string scenario = std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/two_fingers_two_bodies.json";
+  std::string log = dir + "/zv_headless_drag.log";
+  std::string cmd = std::string(ZORAVEL_BINARY) + " --headless --scene FakeLevel1 --frames 5 --data-dir " + dir +
+                    "/zv_data --scenario " + scenario + " > " + log + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("finger 1 down at"), std::string::npos) << text;
+  EXPECT_NE(text.find("in 277 frames"), std::string::npos) << text;  // 272 scripted, then 5 more
+  EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
 }
 
 }  // namespace

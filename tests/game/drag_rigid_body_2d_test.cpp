@@ -125,6 +125,11 @@ TEST_F(DragDriverTest, SteeringSpeedIsPixelDistanceOverDamping) {
   driver->relativeToRigidbody = belt;
   driver->FixedUpdate();
   EXPECT_NEAR(body->velocity().y, 2, 1e-3f);
+  // A minimised window has no size: nothing is steered by it.
+  engine::Screen::SetSize(0, 0);
+  driver->FixedUpdate();
+  EXPECT_EQ(body->velocity(), (Vec2{0, 0}));
+  engine::Screen::SetSize(1280, 720);
 }
 
 TEST_F(DragDriverTest, CancelledTouchEndsTheDrag) {
@@ -191,6 +196,26 @@ TEST_F(DragDriverTest, FingerHeldStillSnapsThePinToTheBodysOrigin) {
   // The body's origin now sits at the pin, under the finger.
   EXPECT_NEAR(crate->transform().position().x, 0.8f, 0.05f);
   EXPECT_NEAR(crate->transform().position().y, 0.3f, 0.05f);
+}
+
+TEST_F(DragDriverTest, BodyGrabbedOffCentreSwingsUnderThePin) {
+  Physics2D::SetGravity({0, -9.81f});
+  driver->snapToCenter = false;
+  Object* bar = Crate("Bar", {0, 0});
+  bar->GetComponent<BoxCollider2D>()->size = {2, 0.5f};
+  bar->GetComponent<Rigidbody2D>()->angularDrag = 2;
+  bar->GetComponent<Rigidbody2D>()->linearDrag = 2;
+  Frames(1);
+  Vec2 grip = Screen({0.8f, 0});
+  Input::FingerDown(0, grip);
+  Frames(1);
+  bar->transform().SetPosition({0, 0, 0});  // it fell a little before the pin held
+  Frames(300);
+  // Hanging from the pinned point: the centre straight below it, the pin at the finger.
+  Vec3 c = bar->transform().position();
+  EXPECT_NEAR(c.x, 0.8f, 0.1f);
+  EXPECT_NEAR(c.y, -0.8f, 0.1f);
+  EXPECT_NEAR(driver->drags.at(0).draggedJoint->connectedAnchor.x, 0.8f, 1e-4f);
 }
 
 class DragDriverWithoutTemplateTest : public DragDriverTest {

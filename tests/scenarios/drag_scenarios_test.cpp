@@ -193,6 +193,24 @@ TEST_F(DragScenarioTest, ResumeEndsEveryDragInAscendingFingerOrder) {
   EXPECT_EQ(Clones(), 0);
 }
 
+TEST_F(DragScenarioTest, ScriptedResumeEndsTheDragsLowestFingerFirst) {
+  Open("FakeLevel1");
+  size_t before = 0;
+  Play("resume_with_three_drags.json", [&](int frame) {
+    if (frame == 70) {
+      EXPECT_EQ(driver->drags.size(), 3u);
+      before = DragLog::Lines().size();
+    }
+  });
+  EXPECT_TRUE(driver->drags.empty());
+  std::vector<std::string> stops;
+  for (size_t i = before; i < DragLog::Lines().size(); ++i) stops.push_back(DragLog::Lines()[i]);
+  std::vector<std::string> expect{"Plank:OnStopDrag", "Main Camera:OnStopDrag", "Wedge:OnStopDrag",
+                                  "Main Camera:OnStopDrag", "Crate A:OnStopDrag", "Main Camera:OnStopDrag"};
+  EXPECT_EQ(stops, expect);
+  EXPECT_EQ(Clones(), 0);
+}
+
 TEST_F(DragScenarioTest, TwoFingersWithFrozenRotationRestoreTheFlagsOnce) {
   Open("FakeLevel2");
   auto* body = Obj("Crate A")->GetComponent<Rigidbody2D>();
