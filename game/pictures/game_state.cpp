@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -72,8 +73,10 @@ void WriteSituation(std::string& out, const ObjectSituation& s) {
 
 void ReadFloat(const nlohmann::json& o, const char* name, float& v) {
   if (o.is_object() && o.contains(name) && o[name].is_number()) {
+    // Only what a float can hold: anything larger (or not a number) keeps the default.
     double d = o[name].get<double>();
-    if (std::isfinite(d)) v = static_cast<float>(d);
+    if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+      v = static_cast<float>(d);
   }
 }
 

@@ -119,6 +119,13 @@ TEST_F(SavedStateTest, ReadingToleratesShortListsMissingMembersAndRejectsJunk) {
   ASSERT_TRUE(state);
   const ObjectSituation* a = state->positions.Find("a");
   EXPECT_EQ(static_cast<int>(a->weatherStatus), 9) << "kept as read; the restore ignores it";
+
+  // Numbers no float can hold keep their defaults, so what is read writes and reads back the same.
+  auto huge = GameState::FromJson(R"({"_keys":["b"],"_values":[{"position":{"x":1,"y":2,"z":1e300}}]})");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->positions.Find("b")->position, (engine::Vec3{1, 2, 0}));
+  auto again = GameState::FromJson(huge->ToJson());
+  EXPECT_EQ(again->positions.Find("b")->position, huge->positions.Find("b")->position);
   EXPECT_FALSE(a->isFinale);
   EXPECT_EQ(a->level, "Default");
 }
