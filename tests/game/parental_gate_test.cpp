@@ -16,7 +16,7 @@ namespace {
 
 class ParentalGateTest : public testing_support::RenderTest {
  protected:
-  ParentalGateTest() : RenderTest(testing_support::GameAssets(), 1280, 720) {}
+  ParentalGateTest() : RenderTest(testing_support::GameAssets(), 640, 360) {}
   ParentalGate* gate = nullptr;
   engine::Object* root = nullptr;
   int successes = 0;
