@@ -8,6 +8,7 @@
 #include "engine/core/project.h"
 #include "engine/core/world.h"
 #include "engine/frontend/scenario.h"
+#include "engine/image/image_saver.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screenshot.h"
@@ -93,6 +94,11 @@ bool StartGame(const LaunchOptions& options) {
   return World::Get().LoadSceneNow(first);
 }
 
+void FinishPendingSaves() {
+  ImageSaver::WaitIdle();
+  ImageSaver::DeliverCompletions();
+}
+
 int RunHeadless(const LaunchOptions& options) {
   // No one listens to a headless run: sounds are only logged.
   Audio::UseSilentOutput();
@@ -134,6 +140,7 @@ int RunHeadless(const LaunchOptions& options) {
     if (Screenshots::writePng(last)) Log::Info("the last frame is in ", last.string());
   }
   // Objects go while everything they hold on to still exists (textures, handles).
+  FinishPendingSaves();
   World::Get().Reset();
   RenderDevice::Shutdown();
   return code;

@@ -29,6 +29,10 @@ const char* LaunchUsage();
 // start-up hooks and loads the first scene. False if the first scene cannot be loaded.
 bool StartGame(const LaunchOptions& options);
 
+// Pictures being written are finished and their completions delivered (before the game ends or
+// goes to the background), so a picture the child saved is never lost.
+void FinishPendingSaves();
+
 // Runs fixed 1/60 s frames without a display. Returns the process exit code.
 int RunHeadless(const LaunchOptions& options);
 

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/frontend/launch.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
@@ -112,6 +113,7 @@ void WindowFrontend::ToBackground() {
   if (away_) return;
   away_ = true;
   Input::EndAllFingers();
+  FinishPendingSaves();  // the system may end a game in the background without warning
   fingers_.Clear();
   mouseDown_ = false;
 }
@@ -234,6 +236,7 @@ int WindowFrontend::Run(const LaunchOptions& options) {
   }
   Log::Info("window closed");
   // Objects go while everything they hold on to still exists (textures, handles).
+  FinishPendingSaves();
   World::Get().Reset();
   RenderDevice::Shutdown();
   SDL_DestroyWindow(window_);

@@ -60,12 +60,17 @@ std::string GameStateManager::GameStateFilename(const std::string& key) {
 
 std::string GameStateManager::SaveGameStateAtKey(const std::string& key, bool isFinale) {
   if (!savingGameState) savingGameState = std::make_shared<GameState>();
+  return SaveGameState(key, *savingGameState, isFinale, engine::World::Get().activeSceneName());
+}
+
+std::string GameStateManager::SaveGameState(const std::string& key, GameState& state, bool isFinale,
+                                            const std::string& level) {
   ObjectSituation meta;
   meta.isFinale = isFinale;
-  meta.level = engine::World::Get().activeSceneName();
-  savingGameState->positions.Set(GameState::kMetaKey, meta);
+  meta.level = level;
+  state.positions.Set(GameState::kMetaKey, meta);
   std::string path = GameStateFilename(key);
-  if (!engine::DataFolder::WriteFile(path, savingGameState->ToJson())) {
+  if (!engine::DataFolder::WriteFile(path, state.ToJson())) {
     engine::Log::Error("could not write the saved scene ", path);
     return "";
   }

@@ -29,6 +29,9 @@ class GameStateManager : public engine::Component {
   // Adds the meta record to savingGameState, writes it to a new file for the slot key and returns
   // the file's full path; "" when the write failed (logged).
   std::string SaveGameStateAtKey(const std::string& key, bool isFinale);
+  // The same for a given snapshot and level: a picture saved after its scene was left still gets
+  // the snapshot and the level of its own shot.
+  static std::string SaveGameState(const std::string& key, GameState& state, bool isFinale, const std::string& level);
   // The full path of a new state file for the key: <data folder>/<key>_hh-mm-ss_dd-MM-yy.json.
   static std::string GameStateFilename(const std::string& key);
   // The name part alone, for a given local time (hour on the 12-hour clock, 01 to 12).

@@ -1,0 +1,37 @@
+// Saving a picture into the gallery, owned by the process rather than by a scene: the JPEG is
+// written off the main thread, and once it is on disk the picture takes a slot together with the
+// snapshot and the level of its own shot, even if its scene is gone by then (the finale's Home and
+// Gallery leave the level at once). A picture that cannot be written, or finds no slot, leaves no
+// slot pointing at nothing.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/image/bitmap.h"
+#include "game/pictures/game_state.h"
+
+namespace zoravel {
+
+struct PictureRequest {
+  std::shared_ptr<GameState> snapshot;  // of the shot (never shared with a later shot)
+  bool isFinale = false;
+  std::string level;                     // the level the picture was taken in
+};
+
+class PictureRegistry {
+ public:
+  // Writes the picture as <data folder>/<baseName>.jpg (with "-2", "-3"... if that name is taken)
+  // and registers it when written. Returns the path it will have.
+  static std::filesystem::path Save(const engine::Bitmap& image, const std::string& baseName, PictureRequest request);
+  // Pictures requested but not yet registered.
+  static int pending();
+  // Waits for the pictures being written and registers them (before the program ends).
+  static void Flush();
+  // Called with the slot key (or "" when nothing was stored) after each registration.
+  static inline std::function<void(const std::string& key, const std::filesystem::path& picture)> onRegistered;
+};
+
+}  // namespace zoravel

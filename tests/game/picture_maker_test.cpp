@@ -1,0 +1,203 @@
+// Taking pictures in a level: the shot, the photo frame's buttons, and the gallery slots that the
+// saved pictures and their snapshots land in.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image/image_saver.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "game/app/global_vars.h"
+#include "game/pictures/flash_bang.h"
+#include "game/pictures/game_state_manager.h"
+#include "game/pictures/game_storage.h"
+#include "game/pictures/loadable_objects.h"
+#include "game/pictures/picture_maker_manager.h"
+#include "game/pictures/picture_registry.h"
+#include "game/pictures/storage_keys.h"
+#include "support/render_fixture.h"
+
+using namespace zoravel;
+using engine::Vec3;
+
+namespace {
+
+class PictureMakerTest : public testing_support::RenderTest {
+ protected:
+  PictureMakerTest() : RenderTest(testing_support::GameAssets(), 320, 180) {}
+  PictureMakerManager* maker = nullptr;
+  ScreenshotPictureManager* pictures = nullptr;
+  engine::CanvasGroup* levelButtons = nullptr;
+  engine::Object* lion = nullptr;
+
+  void SetUp() override {
+    RenderTest::SetUp();
+    engine::KeyValueStore::Instance().DeleteAll();
+    ASSERT_TRUE(world().LoadSceneNow("FakeLevel1"));
+    engine::Object* canvas = world().CreateObject("Game Main Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    levelButtons = canvas->AddComponent<engine::CanvasGroup>();
+    lion = world().CreateObject("Lion");
+    lion->transform().SetPosition({1, 2, 0});
+    lion->AddComponent<LoadablePositionalObject>();
+    engine::Object* o = world().Instantiate("PictureMaker");
+    ASSERT_NE(o, nullptr);
+    o->name = "PictureMakerManager";
+    maker = o->GetComponent<PictureMakerManager>();
+    pictures = o->GetComponent<ScreenshotPictureManager>();
+    Frames(2);
+  }
+  void TearDown() override {
+    GlobalVars::BackgroundDraggingEnable = true;
+    RenderTest::TearDown();
+  }
+  static bool Shown(const engine::Handle<engine::Button>& b) { return b && b->object().activeInHierarchy(); }
+  static std::string Slot(int i) { return engine::KeyValueStore::Instance().GetString(StorageKeys::keyForNumber(i)); }
+  static nlohmann::json StateOf(int i) {
+    auto path = GameStorage::Instance().gameStatePathAtKey(StorageKeys::keyForNumber(i));
+    auto text = path ? engine::DataFolder::ReadFile(*path) : std::nullopt;
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+  }
+  void FillSlots(bool finale, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      auto key = StorageKeys::keyForNumber(i);
+      GameStorage::Instance().savePicture(key, "old" + std::to_string(i) + ".jpg");
+      GameState s;
+      auto path = GameStateManager::SaveGameState(key + "_old", s, finale, "Savana");
+      GameStorage::Instance().saveGameState(key, path);
+    }
+  }
+};
+
+TEST_F(PictureMakerTest, AnOrdinaryPictureIsSavedWithTheSnapshotOfItsShot) {
+  TakeLevelPicture();
+  EXPECT_FLOAT_EQ(levelButtons->alpha, 0) << "the level's buttons are not in the picture";
+  EXPECT_FALSE(GlobalVars::BackgroundDraggingEnable);
+  Frames(1);  // captured at the end of that frame
+  ASSERT_TRUE(pictures->currentPicture);
+  EXPECT_TRUE(pictures->pictureCanvas->activeSelf());
+  EXPECT_FLOAT_EQ(levelButtons->alpha, 1) << "back while the picture is shown";
+  EXPECT_TRUE(Shown(maker->okButton));
+  EXPECT_TRUE(Shown(maker->cancelButton));
+  EXPECT_FALSE(Shown(maker->homeButton));
+  EXPECT_FALSE(Shown(maker->playButton));
+  EXPECT_TRUE(maker->okButton->interactable);
+  Frames(70);  // after the flash
+  Keep(Frame(), "picture_frame");
+
+  lion->transform().SetPosition({7, 7, 0});  // moved while the picture is shown: saved where it was
+  maker->OkDidPress();
+  EXPECT_FALSE(pictures->pictureCanvas->activeSelf());
+  EXPECT_TRUE(GlobalVars::BackgroundDraggingEnable);
+  PictureRegistry::Flush();
+  ASSERT_FALSE(Slot(0).empty());
+  EXPECT_EQ(Slot(0).rfind("Zoravel_", 0), 0u) << Slot(0);
+  EXPECT_TRUE(engine::DataFolder::Exists(engine::DataFolder::Root() / Slot(0)));
+  auto state = StateOf(0);
+  ASSERT_TRUE(state.is_object());
+  EXPECT_EQ(state["_keys"][0], "Lion");
+  EXPECT_FLOAT_EQ(state["_values"][0]["position"]["x"].get<float>(), 1);
+  EXPECT_EQ(state["_keys"].back(), "META");
+  EXPECT_EQ(state["_values"].back()["level"], "FakeLevel1");
+  EXPECT_EQ(state["_values"].back()["isFinale"], false);
+}
+
+TEST_F(PictureMakerTest, CancelStoresNothingAndAFullGalleryDisablesOk) {
+  TakeLevelPicture();
+  Frames(1);
+  maker->CancelDidPress();
+  PictureRegistry::Flush();
+  EXPECT_TRUE(Slot(0).empty());
+  FillSlots(false, 0, 10);
+  TakeLevelPicture();
+  Frames(1);
+  EXPECT_FALSE(maker->okButton->interactable);
+  EXPECT_TRUE(Shown(maker->cancelButton));
+}
+
+TEST_F(PictureMakerTest, FinalePictureShowsHomeAndGalleryNextFrameAndSurvivesLeavingTheLevel) {
+  maker->isFinale = true;
+  maker->Shoot();
+  EXPECT_FALSE(Shown(maker->homeButton));
+  EXPECT_FALSE(Shown(maker->okButton));
+  Frames(1);
+  EXPECT_TRUE(Shown(maker->homeButton)) << "from the frame after the shot";
+  EXPECT_TRUE(Shown(maker->galleryButton));
+  EXPECT_FALSE(Shown(maker->okButton));
+  EXPECT_FALSE(Shown(maker->cancelButton));
+  EXPECT_FLOAT_EQ(levelButtons->alpha, 0) << "the finale keeps the level's buttons hidden";
+  maker->HomeDidPress();
+  maker->HomeDidPress();  // a second press saves nothing more
+  for (int i = 0; i < 90; ++i) Frames(1);  // the level is left meanwhile
+  PictureRegistry::Flush();
+  EXPECT_EQ(world().activeSceneName(), "MainMenu");
+  EXPECT_FALSE(Slot(0).empty());
+  EXPECT_TRUE(Slot(1).empty());
+  auto state = StateOf(0);
+  EXPECT_EQ(state["_values"].back()["level"], "FakeLevel1") << "the level of the shot, not the menu";
+  EXPECT_EQ(state["_values"].back()["isFinale"], true);
+}
+
+TEST_F(PictureMakerTest, AFinalePictureFindsASlotInAFullGallery) {
+  struct Case {
+    int finales;  // slots 0 .. finales-1 hold finale pictures, the rest ordinary ones
+    int expect;
+  };
+  for (Case c : {Case{0, 0}, Case{1, 1}, Case{10, 0}}) {
+    engine::KeyValueStore::Instance().DeleteAll();
+    FillSlots(true, 0, c.finales);
+    FillSlots(false, c.finales, 10);
+    maker->isFinale = true;
+    maker->Shoot();
+    Frames(2);
+    pictures->SaveCurrentPicture(true);
+    PictureRegistry::Flush();
+    EXPECT_EQ(Slot(c.expect).rfind("Zoravel_", 0), 0u) << c.finales << " finales: " << Slot(c.expect);
+  }
+}
+
+TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();
+  lion->transform().SetPosition({-4, 0, 0});
+  TakeLevelPicture();  // before the first picture is written
+  Frames(1);
+  maker->OkDidPress();
+  PictureRegistry::Flush();
+  EXPECT_NE(Slot(0), Slot(1)) << "same second, different files";
+  EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
+  EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
+}
+
+TEST_F(PictureMakerTest, APictureThatFindsTheGalleryFullMeanwhileIsNotKept) {
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();
+  FillSlots(false, 0, 10);  // filled between OK and the write
+  std::string written;
+  PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path& p) {
+    EXPECT_TRUE(key.empty());
+    written = p.string();
+  };
+  PictureRegistry::Flush();
+  PictureRegistry::onRegistered = nullptr;
+  ASSERT_FALSE(written.empty());
+  EXPECT_FALSE(engine::DataFolder::Exists(written)) << "no orphan picture is left behind";
+}
+
+TEST_F(PictureMakerTest, ASecondFlashRestartsAtFullWhite) {
+  auto* flash = maker->GetComponent<FlashBang>();
+  flash->Shoot();
+  Frames(30);
+  EXPECT_LT(flash->myCG->alpha, 0.6f);
+  flash->Shoot();
+  EXPECT_FLOAT_EQ(flash->myCG->alpha, 1);
+  Frames(70);
+  EXPECT_FALSE(flash->flash);
+  EXPECT_FALSE(flash->flashCanvas->activeSelf());
+}
+
+}  // namespace
