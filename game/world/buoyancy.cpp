@@ -17,6 +17,7 @@ ZV_COMPONENT(Buoyancy) {
   t.field("maxDepth", &Buoyancy::maxDepth);
   t.field("waterDrag", &Buoyancy::waterDrag);
   t.field("waterAngularDrag", &Buoyancy::waterAngularDrag);
+  t.field("uprightLever", &Buoyancy::uprightLever);
   t.field("water", &Buoyancy::water);
 }
 
@@ -41,13 +42,19 @@ void Buoyancy::FixedUpdate() {
   const float md = std::max(maxDepth, fd);
   const float weight = body->mass * std::fabs(engine::Physics2D::gravity().y) * body->gravityScale;
   const float share = 1.0f / static_cast<float>(floatPoints.size());
+  // Each push acts level with the centre of mass, as far along the body's length as its point:
+  // the water lifts the side that is deeper (righting a tilted body, tilting it with a wave), and
+  // the depth of the points below the centre never turns a body over.
+  const engine::Vec2 com = body->worldCenterOfMass();
+  const engine::Vec2 comLocal = body->centerOfMass();
+  const engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->GetRelativePoint({0, 0});
   float wet = 0;
   for (const engine::Vec2& p : floatPoints) {
     engine::Vec2 at = body->GetRelativePoint(p);
     const float depth = w->SurfaceHeightAt(at.x) - at.y;
     if (!(depth > 0)) continue;
     const float d = std::min(depth, md);
-    body->AddForceAtPosition({0, weight * share * d / fd}, at);
+    body->AddForceAtPosition({0, weight * share * d / fd}, {com.x + axis.x * (p.x - comLocal.x), com.y});
     wet += share * d / md;
   }
   submerged_ = wet;
@@ -56,6 +63,9 @@ void Buoyancy::FixedUpdate() {
   body->AddForce(v * (-waterDrag * body->mass * wet));
   const float omega = body->angularVelocity() * 3.14159265f / 180.0f;
   body->AddTorque(-omega * waterAngularDrag * body->inertia() * wet);
+  // Like a keel: the water turns a body back towards upright, most strongly when it lies on its side.
+  const float angle = body->rotation() * 3.14159265f / 180.0f;
+  body->AddTorque(-std::sin(angle) * uprightLever * weight * wet);
 }
 
 }  // namespace zoravel
