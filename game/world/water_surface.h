@@ -36,6 +36,9 @@ class WaterSurface {
   bool Push(float xpos, float velocity);
   // The nearest node to xpos (halves to even), or -1 outside the strip.
   int NodeIndexAt(float xpos) const;
+  // The surface height at x, between the two nodes around it; the rest height outside the strip
+  // (the sea goes on at rest beyond what is simulated).
+  float HeightAt(float x) const;
 
   // Keeps the strip's left end near minX by shifting nodes (the strip's length never changes).
   void MoveToRange(float minX);

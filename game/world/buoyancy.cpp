@@ -1,0 +1,71 @@
+#include "game/world/buoyancy.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "game/world/water.h"
+
+namespace zoravel {
+
+ZV_COMPONENT(Buoyancy) {
+  t.field("floatPoints", &Buoyancy::floatPoints);
+  t.field("floatDepth", &Buoyancy::floatDepth);
+  t.field("maxDepth", &Buoyancy::maxDepth);
+  t.field("waterDrag", &Buoyancy::waterDrag);
+  t.field("waterAngularDrag", &Buoyancy::waterAngularDrag);
+  t.field("uprightLever", &Buoyancy::uprightLever);
+  t.field("water", &Buoyancy::water);
+}
+
+Water* Buoyancy::FindWater() {
+  if (Water* w = water.get(); w && w->created()) return w;
+  // The level's sea is made at run time: look for it until it exists.
+  for (Water* w : engine::World::Get().FindObjectsOfType<Water>())
+    if (w->created()) {
+      water = engine::Handle<Water>(w);
+      return w;
+    }
+  return nullptr;
+}
+
+void Buoyancy::FixedUpdate() {
+  submerged_ = 0;
+  auto* body = GetComponent<engine::Rigidbody2D>();
+  if (!body || body->bodyType != engine::RigidbodyType2D::Dynamic || !body->simulated || floatPoints.empty()) return;
+  Water* w = FindWater();
+  if (!w) return;
+  const float fd = std::max(floatDepth, 0.01f);
+  const float md = std::max(maxDepth, fd);
+  const float weight = body->mass * std::fabs(engine::Physics2D::gravity().y) * body->gravityScale;
+  const float share = 1.0f / static_cast<float>(floatPoints.size());
+  // Each push acts level with the centre of mass, as far along the body's length as its point:
+  // the water lifts the side that is deeper (righting a tilted body, tilting it with a wave), and
+  // the depth of the points below the centre never turns a body over.
+  const engine::Vec2 com = body->worldCenterOfMass();
+  const engine::Vec2 comLocal = body->centerOfMass();
+  const engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->GetRelativePoint({0, 0});
+  float wet = 0;
+  for (const engine::Vec2& p : floatPoints) {
+    engine::Vec2 at = body->GetRelativePoint(p);
+    const float depth = w->SurfaceHeightAt(at.x) - at.y;
+    if (!(depth > 0)) continue;
+    const float d = std::min(depth, md);
+    body->AddForceAtPosition({0, weight * share * d / fd}, {com.x + axis.x * (p.x - comLocal.x), com.y});
+    wet += share * d / md;
+  }
+  submerged_ = wet;
+  if (wet <= 0) return;
+  const engine::Vec2 v = body->velocity();
+  body->AddForce(v * (-waterDrag * body->mass * wet));
+  const float omega = body->angularVelocity() * 3.14159265f / 180.0f;
+  body->AddTorque(-omega * waterAngularDrag * body->inertia() * wet);
+  // Like a keel: the water turns a body back towards upright, most strongly when it lies on its side.
+  const float angle = body->rotation() * 3.14159265f / 180.0f;
+  body->AddTorque(-std::sin(angle) * uprightLever * weight * wet);
+}
+
+}  // namespace zoravel

@@ -1,0 +1,235 @@
+#include "game/world/water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
+#include "game/world/water_detector.h"
+
+namespace zoravel {
+
+ZV_COMPONENT(Water) {
+  t.field("z", &Water::z);
+  t.field("splashSounds", &Water::splashSounds);
+  t.field("exitSounds", &Water::exitSounds);
+  t.field("splashSoundVolume", &Water::splashSoundVolume);
+  t.field("splashSoundDelay", &Water::splashSoundDelay);
+  t.field("sortingLayerName", &Water::sortingLayerName);
+  t.field("sortingOrder", &Water::sortingOrder);
+  t.field("topWaterMaterial", &Water::topWaterMaterial);
+  t.field("watermesh", &Water::watermesh);
+  t.field("leftWater", &Water::leftWater);
+  t.field("rightWater", &Water::rightWater);
+  t.method("ResetAudio", &Water::ResetAudio);
+}
+
+ZV_COMPONENT(Waters) { t.field("waters", &Waters::waters); }
+
+namespace {
+
+using engine::Vec3;
+
+// The four corners of segment i's quad, in world space: top left, top right, bottom left, bottom
+// right.
+void QuadVertices(std::vector<Vec3>& out, float x0, float y0, float x1, float y1, float bottom, float z) {
+  out.resize(4);
+  out[0] = {x0, y0, z};
+  out[1] = {x1, y1, z};
+  out[2] = {x0, bottom, z};
+  out[3] = {x1, bottom, z};
+}
+
+}  // namespace
+
+void Water::CreateWater(float minX, float maxX, int, int, float, float, float waveWaitMinArg, float waveWaitMaxArg) {
+  StartRoutine(MoveWave(engine::Random::Range(waveWaitMinArg, waveWaitMaxArg)));
+  SpawnWater(minX, maxX - minX, -3, -20);
+}
+
+void Water::ClearSegments() {
+  auto& w = engine::World::Get();
+  for (auto& h : meshobjects)
+    if (engine::Object* o = h.get()) w.Destroy(o);
+  for (auto& h : colliders)
+    if (engine::Object* o = h.get()) w.Destroy(o);
+  meshobjects.clear();
+  meshes.clear();
+  colliders.clear();
+}
+
+engine::Object* Water::MakeSegment(int index) {
+  auto& w = engine::World::Get();
+  engine::Object* seg = nullptr;
+  if (!watermesh.empty()) seg = w.Instantiate(watermesh.name, Vec3{0, 0, 0}, engine::Quat{});
+  if (!seg) {
+    if (!warnedSegment_)
+      engine::Log::Warn("water \"", object().name, "\": segment template \"", watermesh.name,
+                        "\" cannot be made; plain segments instead");
+    warnedSegment_ = true;
+    seg = w.CreateObject("WaterSegment");
+  }
+  seg->name += std::to_string(index);
+  return seg;
+}
+
+void Water::SpawnWater(float Left, float Width, float Top, float Bottom) {
+  ClearSegments();
+  surface.Spawn(Left, Width, Top, Bottom);
+  if (surface.empty()) return;  // logged by the surface; the sea stays inert
+  const int N = surface.nodeCount();
+  const int E = surface.segmentCount();
+  const float mw = surface.meshWidth;
+
+  engine::LineRenderer* line = GetComponent<engine::LineRenderer>();
+  if (!line) line = object().AddComponent<engine::LineRenderer>();
+  if (line) {
+    waterLine = engine::Handle<engine::LineRenderer>(line);
+    if (topWaterMaterial) line->startColor = line->endColor = topWaterMaterial.color;
+    line->renderQueue = 1000;
+    line->useWorldSpace = true;
+    line->startWidth = line->endWidth = 0.1f;
+    line->SetPositionCount(N);
+    for (int i = 0; i < N; ++i) line->SetPosition(i, {surface.xpositions[static_cast<size_t>(i)], Top, z});
+  }
+
+  meshobjects.reserve(static_cast<size_t>(E));
+  meshes.reserve(static_cast<size_t>(E));
+  colliders.reserve(static_cast<size_t>(E));
+  for (int i = 0; i < E; ++i) {
+    engine::Object* seg = MakeSegment(i);
+    engine::MeshRenderer* mesh = seg->GetComponent<engine::MeshRenderer>();
+    if (!mesh) mesh = seg->AddComponent<engine::MeshRenderer>();
+    if (mesh) {
+      QuadVertices(mesh->vertices, 0, Top, mw, Top, Bottom, z);
+      mesh->uv = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+      mesh->triangles = {0, 1, 3, 3, 2, 0};
+      GenerateMeshColors(*mesh);
+      mesh->sortingLayerName = sortingLayerName;
+      mesh->sortingOrder = sortingOrder;
+    }
+    seg->transform().SetParent(&transform(), true);
+    meshobjects.emplace_back(seg);
+    meshes.emplace_back(mesh);
+
+    engine::Object* trig = engine::World::Get().CreateObject("Trigger", &transform());
+    trig->layer = object().layer;
+    trig->transform().SetPosition({surface.xpositions[static_cast<size_t>(i)] + mw / 2, Top - 0.5f, 0});
+    auto* box = trig->AddComponent<engine::BoxCollider2D>();
+    if (box) {
+      box->size = {mw, 1.5f};
+      box->isTrigger = true;
+    }
+    trig->AddComponent<WaterDetector>();
+    colliders.emplace_back(trig);
+  }
+  // The quads were built at x = 0 and take their places with the nodes.
+  UpdateMeshes();
+}
+
+void Water::GenerateMeshColors(engine::MeshRenderer& mesh) const {
+  mesh.colors.resize(mesh.vertices.size());
+  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    float t = std::clamp(mesh.vertices[i].y, 0.0f, 1.0f);
+    mesh.colors[i] = {bottomColor.r + (topColor.r - bottomColor.r) * t, bottomColor.g + (topColor.g - bottomColor.g) * t,
+                      bottomColor.b + (topColor.b - bottomColor.b) * t, bottomColor.a + (topColor.a - bottomColor.a) * t};
+  }
+}
+
+void Water::Update() {
+  if (!created()) return;
+  Water* l = leftWater.get();
+  Water* r = rightWater.get();
+  surface.Step(l && l->created() ? &l->surface : nullptr, r && r->created() ? &r->surface : nullptr, &lineHeights_);
+  if (engine::LineRenderer* line = waterLine.get()) {
+    const int N = surface.nodeCount();
+    if (line->positionCount() != N) line->SetPositionCount(N);
+    for (int i = 0; i < N; ++i)
+      line->SetPosition(i, {surface.xpositions[static_cast<size_t>(i)], lineHeights_[static_cast<size_t>(i)], z});
+  }
+  UpdateMeshes();
+  UpdateColliders();
+}
+
+void Water::UpdateMeshes() {
+  const auto& x = surface.xpositions;
+  const auto& y = surface.ypositions;
+  const size_t E = std::min(meshes.size(), x.size() > 0 ? x.size() - 1 : 0);
+  for (size_t i = 0; i < E; ++i)
+    if (engine::MeshRenderer* m = meshes[i].get()) QuadVertices(m->vertices, x[i], y[i], x[i + 1], y[i + 1], surface.bottom, z);
+}
+
+void Water::UpdateColliders() {
+  const auto& x = surface.xpositions;
+  const auto& y = surface.ypositions;
+  const size_t E = std::min(colliders.size(), x.size() > 0 ? x.size() - 1 : 0);
+  for (size_t i = 0; i < E; ++i)
+    if (engine::Object* o = colliders[i].get()) o->transform().SetPosition({x[i] + surface.meshWidth * 0.5f, y[i] - 0.5f, 0});
+}
+
+void Water::Splash(float xpos, float velocity, std::optional<int> splashSoundPosition, bool playSound) {
+  surface.waveSplashed = true;
+  if (playSound) {
+    if (velocity < 0 && !splashSounds.empty()) PlaySound(velocity, false, splashSoundPosition);
+    if (velocity > 0 && !exitSounds.empty()) PlaySound(velocity, true, splashSoundPosition);
+  }
+  if (!created()) return;
+  surface.Push(xpos, velocity);
+}
+
+void Water::PlaySound(float vel, bool exit, std::optional<int> splashSoundPosition) {
+  if (splashSoundPosition && *splashSoundPosition == -1) return;
+  if (audioPlayed) return;
+  std::string clip;
+  if (exit) {
+    if (exitSounds.empty()) return;
+    clip = exitSounds[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(exitSounds.size())))];
+  } else {
+    if (splashSounds.empty()) return;
+    const int count = static_cast<int>(splashSounds.size());
+    int position = splashSoundPosition ? *splashSoundPosition : engine::Random::Range(0, count);
+    if (position < 0 || position >= count) {
+      engine::Log::Warn("water \"", object().name, "\": there is no splash sound ", position, " (", count,
+                        " sounds); this splash is silent");
+      return;
+    }
+    clip = splashSounds[static_cast<size_t>(position)];
+  }
+  PlayClipAtPoint(clip, transform().position(), std::fabs(vel * 3));
+  audioPlayed = true;
+  Invoke("ResetAudio", std::clamp(splashSoundDelay, 0.05f, 1.0f));
+}
+
+engine::Object* Water::PlayClipAtPoint(const std::string& clip, engine::Vec3 pos, float vol) {
+  if (clip.empty()) return nullptr;
+  const float pitch = engine::Random::Range(0.9f, 1.1f);
+  float volume = std::clamp(splashSoundVolume, 0.0f, 1.0f) * vol;
+  if (!std::isfinite(volume)) volume = 0;
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  return engine::AudioSource::PlayClipAtPoint(clip, pos, volume, pitch);
+}
+
+engine::Routine Water::MoveWave(float seconds) {
+  co_await engine::WaitSeconds{seconds};
+  if (!surface.waveSplashed && created()) {
+    const int count = engine::Random::Range(waveRangeMin, waveRangeMax);
+    const float strength = engine::Random::Range(waveStrengthMin, waveStrengthMax);
+    const WaterSurface::Run run = surface.WaveRun(count);
+    for (int k = 0; k < run.length; ++k)
+      Splash(surface.xpositions[static_cast<size_t>(run.start + k)], strength, std::nullopt, false);
+  }
+  surface.waveSplashed = false;
+  StartRoutine(MoveWave(engine::Random::Range(waveWaitMin, waveWaitMax)));
+  co_await engine::NextFrame{};
+}
+
+void Water::MoveToRange(float minX, float) {
+  if (!created()) return;
+  surface.MoveToRange(minX);
+}
+
+}  // namespace zoravel

@@ -1,0 +1,461 @@
+// The sea in the world: its segments and triggers, splash sounds, self-made waves, the director
+// that keeps it under the camera, and bodies splashing into its triggers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+#include "engine/input/screen.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/camera.h"
+#include "game/sound/water_sound_definition.h"
+#include "game/world/water.h"
+#include "game/world/water_detector.h"
+#include "game/world/water_director.h"
+#include "support/world_fixture.h"
+
+using namespace engine;
+using zoravel::Water;
+using zoravel::WaterDirector;
+
+namespace {
+
+// Records how much the sea was pushed in each physics step: the sum of its node velocities right
+// after the step, less the sum the sea's own update left (it is made before the sea, so it
+// updates first).
+class NodeSpy : public Component {
+ public:
+  Handle<Water> water;
+  std::vector<float> seen;
+  float last = 0;
+  void Update() override {
+    Water* w = water.get();
+    if (!w || !w->created()) return;
+    float sum = 0;
+    for (float v : w->surface.velocities) sum += v;
+    seen.push_back(sum - last);
+  }
+  void LateUpdate() override {
+    Water* w = water.get();
+    if (!w || !w->created()) return;
+    last = 0;
+    for (float v : w->surface.velocities) last += v;
+  }
+};
+ZV_COMPONENT(NodeSpy) {}
+
+class WaterTest : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Audio::Reset();
+    Screen::SetSize(1280, 720);
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    Audio::Reset();
+  }
+  static Water* MakeWater(float left = -5, float width = 10) {
+    Object* o = world().CreateObject("Sea");
+    auto* w = o->AddComponent<Water>();
+    w->watermesh.name = "WaterSegment";
+    w->splashSounds = {"tone_a.wav", "tone_b.wav"};
+    w->exitSounds = {"tone_c.wav"};
+    w->sortingLayerName = "Front";
+    w->sortingOrder = 7;
+    if (width > 0) w->SpawnWater(left, width, -3, -20);
+    return w;
+  }
+  static int Count(const std::string& name) {
+    int n = 0;
+    for (auto& o : world().objects())
+      if (o && !o->destroyed() && o->name == name) ++n;
+    return n;
+  }
+};
+
+TEST_F(WaterTest, SegmentsAndTriggersAreBuiltForEveryNodePair) {
+  struct Case {
+    float width;
+    int segments;
+  };
+  for (Case c : {Case{20.5f, 100}, Case{21.5f, 110}, Case{10, 50}, Case{0.4f, 0}}) {
+    world().Reset();
+    Water* w = MakeWater(-5, c.width);
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(static_cast<int>(w->meshobjects.size()), c.segments);
+    EXPECT_EQ(static_cast<int>(w->colliders.size()), c.segments);
+    EXPECT_EQ(w->transform().childCount(), 2 * c.segments);
+    EXPECT_EQ(w->created(), c.segments > 0);
+    if (c.segments == 0) continue;
+    EXPECT_EQ(w->surface.nodeCount(), c.segments + 1);
+    Object* trig = w->colliders[3].get();
+    ASSERT_NE(trig, nullptr);
+    EXPECT_EQ(trig->name, "Trigger");
+    EXPECT_EQ(trig->transform().parent(), &w->transform());
+    auto* box = trig->GetComponent<BoxCollider2D>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isTrigger);
+    EXPECT_FLOAT_EQ(box->size.x, w->surface.meshWidth);
+    EXPECT_FLOAT_EQ(box->size.y, 1.5f);
+    EXPECT_NE(trig->GetComponent<zoravel::WaterDetector>(), nullptr);
+    auto* mesh = w->meshes[3].get();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->sortingLayerName, "Front");
+    EXPECT_EQ(mesh->sortingOrder, 7);
+    EXPECT_EQ(mesh->sprite, "art/sea_body.svg");  // from the segment template
+    EXPECT_EQ(mesh->triangles, (std::vector<int>{0, 1, 3, 3, 2, 0}));
+    for (const Color& col : mesh->colors) EXPECT_EQ(col, Color::white());
+    auto* line = w->waterLine.get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->positionCount(), c.segments + 1);
+    EXPECT_EQ(line->renderQueue, 1000);
+    EXPECT_FLOAT_EQ(line->startWidth, 0.1f);
+  }
+}
+
+TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
+  Water* w = MakeWater();
+  w->surface.ypositions[10] = -2.6f;
+  w->surface.ypositions[11] = -2.8f;
+  Frames(1);
+  const auto& x = w->surface.xpositions;
+  const auto& y = w->surface.ypositions;
+  auto* mesh = w->meshes[10].get();
+  ASSERT_EQ(mesh->vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(mesh->vertices[0].x, x[10]);
+  EXPECT_FLOAT_EQ(mesh->vertices[0].y, y[10]);
+  EXPECT_FLOAT_EQ(mesh->vertices[1].x, x[11]);
+  EXPECT_FLOAT_EQ(mesh->vertices[1].y, y[11]);
+  EXPECT_FLOAT_EQ(mesh->vertices[2].y, -20);
+  EXPECT_FLOAT_EQ(mesh->vertices[3].z, 10);
+  EXPECT_GT(y[10], -3.0f);  // still raised after one frame
+  Vec3 t = w->colliders[10].get()->transform().position();
+  EXPECT_FLOAT_EQ(t.x, x[10] + w->surface.meshWidth / 2);
+  EXPECT_FLOAT_EQ(t.y, y[10] - 0.5f);
+  // The line shows the heights after the springs, before the spreading passes.
+  EXPECT_NE(w->waterLine.get()->GetPosition(10).y, y[10]);
+}
+
+TEST_F(WaterTest, NothingHappensBeforeCreateWater) {
+  Water* w = MakeWater(0, 0);
+  Frames(5);
+  w->Splash(0, -0.2f, std::nullopt, true);  // sounds need a sea... but must not break without one
+  w->MoveToRange(10, 20);
+  Frames(2);
+  EXPECT_FALSE(w->created());
+  EXPECT_EQ(w->transform().childCount(), 0);
+  EXPECT_EQ(w->GetComponent<LineRenderer>(), nullptr);
+}
+
+TEST_F(WaterTest, SplashSoundsFollowTheBodysChoice) {
+  struct Case {
+    std::optional<int> position;
+    float velocity;
+    const char* clip;  // nullptr: silent
+    bool pushed;
+    bool warned;
+  };
+  const Case cases[] = {
+      {std::nullopt, -0.2f, "any", true, false},
+      {1, -0.2f, "tone_b.wav", true, false},
+      {0, -0.2f, "tone_a.wav", true, false},
+      {-1, -0.2f, nullptr, true, false},
+      {99, -0.2f, nullptr, true, true},
+      {2, -0.2f, nullptr, true, true},
+      {std::nullopt, 0.2f, "tone_c.wav", true, false},  // coming up: an exit sound
+      {-1, 0.2f, nullptr, true, false},
+      {std::nullopt, 0.0f, nullptr, false, false},
+      {std::nullopt, -0.5f, "any", false, false},  // too hard a push: dropped, still heard
+  };
+  for (const Case& c : cases) {
+    world().Reset();
+    Audio::Reset();
+    SCOPED_TRACE(std::to_string(c.position.value_or(-100)) + " " + std::to_string(c.velocity));
+    Water* w = MakeWater();
+    LogCapture log;
+    w->Splash(0, c.velocity, c.position, true);
+    const float v = w->surface.velocities[25];
+    EXPECT_FLOAT_EQ(v, c.pushed ? c.velocity : 0.0f);
+    EXPECT_TRUE(w->surface.waveSplashed);
+    EXPECT_EQ(log.Contains("no splash sound"), c.warned);
+    if (!c.clip) {
+      EXPECT_TRUE(Audio::played().empty());
+      EXPECT_EQ(Count("TempAudio"), 0);
+      continue;
+    }
+    ASSERT_EQ(Audio::played().size(), 1u);
+    if (std::string(c.clip) != "any") {
+      EXPECT_EQ(Audio::played()[0].clip, c.clip);
+    }
+    EXPECT_EQ(Count("TempAudio"), 1);
+  }
+}
+
+TEST_F(WaterTest, TwoSplashesWithinTheDelayGiveOneSound) {
+  Water* w = MakeWater();
+  w->Splash(0, -0.1f, 0, true);
+  Frames(3);  // 0.05 s
+  w->Splash(1, -0.1f, 0, true);
+  EXPECT_EQ(Audio::played().size(), 1u);
+  EXPECT_TRUE(w->audioPlayed);
+  Frames(8);  // past 0.15 s: "ResetAudio" has run
+  EXPECT_FALSE(w->audioPlayed);
+  w->Splash(1, -0.1f, 0, true);
+  EXPECT_EQ(Audio::played().size(), 2u);
+}
+
+TEST_F(WaterTest, SplashVolumeIsClampedAndPitchVaries) {
+  Water* w = MakeWater();
+  w->Splash(0, -0.39f, 0, true);  // 0.99 x |-0.39 x 3| = 1.16
+  ASSERT_EQ(Audio::played().size(), 1u);
+  EXPECT_FLOAT_EQ(Audio::played()[0].volume, 1.0f);
+  Frames(10);
+  w->Splash(0, -0.05f, 0, true);
+  ASSERT_EQ(Audio::played().size(), 2u);
+  EXPECT_NEAR(Audio::played()[1].volume, 0.99f * 0.15f, 1e-4f);
+  for (auto& p : Audio::played()) {
+    EXPECT_GE(p.pitch, 0.9f);
+    EXPECT_LE(p.pitch, 1.1f);
+  }
+  // A clip that cannot play makes no "TempAudio".
+  Frames(10);
+  const int before = Count("TempAudio");
+  w->splashSounds = {"no_such_clip.wav"};
+  w->Splash(0, -0.1f, 0, true);
+  EXPECT_EQ(Count("TempAudio"), before);
+  EXPECT_EQ(Audio::played().size(), 2u);
+}
+
+TEST_F(WaterTest, SelfMadeWaveOnlyAfterAQuietPause) {
+  Water* w = MakeWater(-10, 20.5f);  // N = 101
+  Random::Seed(7);
+  w->StartRoutine(w->MoveWave(0.1f));
+  Frames(8);
+  int pushed = 0;
+  for (float v : w->surface.velocities) pushed += v != 0;
+  EXPECT_GT(pushed, 0);
+  // Every pushed node lies left of the middle run: start = (101 - count) / 2 - count / 2 >= 21.
+  for (int i = 0; i < 15; ++i) EXPECT_FLOAT_EQ(w->surface.ypositions[static_cast<size_t>(i)], -3.0f) << i;
+  EXPECT_FALSE(w->surface.waveSplashed);
+
+  world().Reset();
+  Water* quiet = MakeWater(-10, 20.5f);
+  quiet->StartRoutine(quiet->MoveWave(0.1f));
+  quiet->Splash(100, -0.1f, -1, true);  // outside the strip: nothing pushed but the pause is not quiet
+  Frames(8);
+  for (float v : quiet->surface.velocities) EXPECT_EQ(v, 0.0f);
+  EXPECT_TRUE(Audio::played().empty());
+}
+
+TEST_F(WaterTest, ANarrowStripKeepsEveryWaveInside) {
+  Water* w = MakeWater(0, 6);  // N = 31, narrower than two runs
+  ASSERT_EQ(w->surface.nodeCount(), 31);
+  for (int seed = 1; seed <= 40; ++seed) {
+    Random::Seed(static_cast<uint32_t>(seed));
+    w->surface.waveSplashed = false;
+    w->StartRoutine(w->MoveWave(0.0f));
+    Frames(2);
+  }
+  EXPECT_EQ(w->surface.nodeCount(), 31);
+  EXPECT_EQ(w->surface.velocities.size(), 31u);
+  bool moved = false;
+  for (float y : w->surface.ypositions) {
+    EXPECT_TRUE(std::isfinite(y));
+    moved |= y != -3.0f;
+  }
+  EXPECT_TRUE(moved);
+}
+
+// ---- the director ----
+
+class WaterDirectorTest : public WaterTest {
+ protected:
+  Camera* MakeCamera(Vec3 at = {0, 0, -10}) {
+    Object* o = world().CreateObject("Main Camera");
+    o->tag = "MainCamera";
+    o->transform().SetPosition(at);
+    return o->AddComponent<Camera>();
+  }
+  WaterDirector* MakeDirector(Camera* cam, const std::string& base = "WaterManager") {
+    Object* o = world().CreateObject("WaterDirector");
+    auto* d = o->AddComponent<WaterDirector>();
+    d->mainCamera = Handle<Camera>(cam);
+    d->waterManagerBase.name = base;
+    return d;
+  }
+};
+
+TEST_F(WaterDirectorTest, MakesTheSeaAcrossTheViewOnTheSeaLayer) {
+  Camera* cam = MakeCamera();
+  WaterDirector* d = MakeDirector(cam);
+  Frames(1);
+  Water* w = d->water();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->object().name, "WaterManager(Clone)");
+  const float hw = 5.0f * 1280 / 720;
+  // Width 2 x (8.89 + 3) = 23.78 rounds to 24: 120 segments from the view's left minus 3.
+  EXPECT_EQ(w->surface.segmentCount(), 120);
+  EXPECT_NEAR(w->surface.xpositions[0], -hw - 3, 1e-4f);
+  EXPECT_FLOAT_EQ(w->surface.baseheight, -3);
+  EXPECT_FLOAT_EQ(w->surface.bottom, -20);
+  EXPECT_EQ(w->object().layer, 9);
+  EXPECT_EQ(w->colliders[5].get()->layer, 9);
+  EXPECT_EQ(w->meshobjects[5].get()->layer, 9);
+}
+
+TEST_F(WaterDirectorTest, TheStripCatchesUpWithACameraJumpInOneFrame) {
+  Camera* cam = MakeCamera();
+  WaterDirector* d = MakeDirector(cam);
+  Frames(2);
+  Water* w = d->water();
+  ASSERT_NE(w, nullptr);
+  const int n = w->surface.nodeCount();
+  const float hw = 5.0f * 1280 / 720;
+  for (float jump : {37.0f, -80.0f, 0.3f}) {
+    SCOPED_TRACE(jump);
+    cam->transform().Translate({jump, 0, 0});
+    const float before = w->surface.xpositions[0];
+    Frames(1);
+    const float minX = cam->transform().position().x - hw - 3;
+    const float first = w->surface.xpositions[0];
+    if (std::fabs(jump) < 0.5f) {
+      EXPECT_FLOAT_EQ(first, before);  // a small lag is left alone
+    } else {
+      EXPECT_LE(std::fabs(first - minX), w->surface.meshWidth + 1e-3f);
+    }
+    EXPECT_EQ(w->surface.nodeCount(), n);
+    // The segments and triggers follow on the next frame.
+    Frames(1);
+    EXPECT_FLOAT_EQ(w->meshes[0].get()->vertices[0].x, w->surface.xpositions[0]);
+    EXPECT_NEAR(w->colliders[0].get()->transform().position().x, w->surface.xpositions[0] + w->surface.meshWidth / 2, 1e-4f);
+  }
+}
+
+TEST_F(WaterDirectorTest, MissingTemplatesOrScreensLeaveTheLevelWithoutASea) {
+  struct Case {
+    const char* base;
+    const char* log;
+  };
+  for (Case c : {Case{"", "no waterManagerBase"}, Case{"NoSuchTemplate", "cannot make the sea"},
+                 Case{"PlainThing", "has no Water"}}) {
+    world().Reset();
+    SCOPED_TRACE(c.base);
+    LogCapture log;
+    Camera* cam = MakeCamera();
+    WaterDirector* d = MakeDirector(cam, c.base);
+    Frames(3);
+    EXPECT_EQ(d->water(), nullptr);
+    EXPECT_TRUE(log.Contains(c.log)) << log.Text();
+    EXPECT_TRUE(world().FindObjectsOfType<Water>().empty());
+  }
+  // No screen to measure: the sea waits for one, and the frames in between do nothing.
+  world().Reset();
+  Screen::SetSize(0, 0);
+  Camera* cam = MakeCamera();
+  WaterDirector* d = MakeDirector(cam);
+  Frames(3);
+  EXPECT_EQ(d->water(), nullptr);
+  Screen::SetSize(1280, 720);
+  Frames(1);
+  ASSERT_NE(d->water(), nullptr);
+  Screen::SetSize(0, 0);
+  const float first = d->water()->surface.xpositions[0];
+  cam->transform().Translate({50, 0, 0});
+  Frames(2);
+  EXPECT_FLOAT_EQ(d->water()->surface.xpositions[0], first);
+  Screen::SetSize(1280, 720);
+}
+
+// ---- bodies splashing in ----
+
+class WaterDetectionTest : public WaterTest {
+ protected:
+  NodeSpy* spy = nullptr;
+  Water* water = nullptr;
+  void SetUp() override {
+    WaterTest::SetUp();
+    Build();
+  }
+  void Build() {
+    spy = world().CreateObject("Spy")->AddComponent<NodeSpy>();
+    water = MakeWater(-5, 10);  // nodes every 0.2 from -5; trigger i centred at -4.9 + 0.2 i
+    spy->water = Handle<Water>(water);
+  }
+  // A body with no gravity coming down at `speed` with its centre at x.
+  Rigidbody2D* Drop(float x, float width, float mass, float speed) {
+    Object* o = world().CreateObject("Body");
+    o->transform().SetPosition({x, -1.0f, 0});
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->mass = mass;
+    rb->gravityScale = 0;
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->size = {width, 0.2f};
+    rb->SetVelocity({0, -speed});
+    return rb;
+  }
+  // The hardest push the sea had in one physics step.
+  float DeepestPush() const {
+    float m = 0;
+    for (float v : spy->seen) m = std::min(m, v);
+    return m;
+  }
+};
+
+TEST_F(WaterDetectionTest, AFallingBodyPushesWithVelocityTimesMassOver500) {
+  Drop(-0.1f, 0.05f, 2, 10);  // only in trigger 24
+  Frames(40);
+  EXPECT_NEAR(DeepestPush(), -10.0f * 2 / 500, 1e-4f);
+  ASSERT_EQ(Audio::played().size(), 1u);
+  EXPECT_NEAR(Audio::played()[0].volume, 0.99f * 0.04f * 3, 1e-4f);
+}
+
+TEST_F(WaterDetectionTest, ABodyInTwoTriggersSplashesTwice) {
+  Drop(0.2f, 0.3f, 1, 10);
+  Frames(40);
+  EXPECT_NEAR(DeepestPush(), 2 * (-10.0f / 500), 1e-4f);
+  EXPECT_EQ(Audio::played().size(), 1u) << "the second splash is within the sound delay";
+}
+
+TEST_F(WaterDetectionTest, TheBodysSoundDefinitionChoosesTheSplash) {
+  struct Case {
+    int position;
+    const char* clip;
+  };
+  for (Case c : {Case{-1, nullptr}, Case{1, "tone_b.wav"}, Case{7, nullptr}}) {
+    SCOPED_TRACE(c.position);
+    world().Reset();
+    Audio::Reset();
+    Build();
+    Rigidbody2D* rb = Drop(-0.1f, 0.05f, 5, 10);
+    rb->object().AddComponent<zoravel::WaterSoundDefinition>()->SplashSoundPosition = c.position;
+    Frames(40);
+    EXPECT_NEAR(DeepestPush(), -0.1f, 1e-4f) << "pushed whatever the sound";
+    if (c.clip) {
+      ASSERT_EQ(Audio::played().size(), 1u);
+      EXPECT_EQ(Audio::played()[0].clip, c.clip);
+    } else {
+      EXPECT_TRUE(Audio::played().empty());
+    }
+  }
+}
+
+TEST_F(WaterDetectionTest, CollidersWithoutABodyAreIgnored) {
+  Object* o = world().CreateObject("Rock");
+  o->transform().SetPosition({-0.1f, 5, 0});
+  o->AddComponent<BoxCollider2D>()->isTrigger = false;
+  Frames(2);
+  o->transform().SetPosition({-0.1f, -3, 0});
+  Frames(5);
+  EXPECT_TRUE(Audio::played().empty());
+  EXPECT_FALSE(water->surface.waveSplashed);
+}
+
+}  // namespace
