@@ -430,6 +430,19 @@ std::vector<Clip> BuildClips() {
     }
     Add(out, "weather/clear.wav", b, 0.3f);
   }
+  // Thunder: a soft, low rumble that rolls in, grumbles and fades; never a sharp crack.
+  for (int k = 0; k < 2; ++k) {
+    Noise nz(Hash(k == 0 ? "thunder" : "thunder far"));
+    const float dur = k == 0 ? 2.8f : 2.2f;
+    Buf b = SweptNoise(dur, nz, [=](float t) { return 70 + 50 * std::exp(-t * 1.5f); });
+    LowPass(b, 260);
+    Buf grumble = SweptNoise(dur, nz, [](float) { return 45.0f; });
+    MixInto(b, grumble, 0, 1.5f);
+    Tremolo(b, k == 0 ? 3.1f : 2.3f, 0.45f);
+    ShapeAttackRelease(b, 0.12f, dur * 0.7f);
+    LowPass(b, 400);
+    Add(out, k == 0 ? "weather/thunder_1.wav" : "weather/thunder_2.wav", b, 0.5f);
+  }
 
   // Flowers and mussels.
   {
@@ -566,6 +579,11 @@ nlohmann::ordered_json BuildBank() {
       {"TouchMenu", group({"ui/touch_menu.wav"}, 0.5f)},
       {"Perturbation", group({"weather/perturbation.wav"}, 0.6f, 0.05f, 0.02f)},
       {"Clear", group({"weather/clear.wav"}, 0.5f, 0.05f, 0.02f)},
+      {"Thunder", [&] {
+         J g = group({"weather/thunder_1.wav", "weather/thunder_2.wav"}, 0.55f, 0.15f, 0.06f);
+         g["minInterval"] = num(0.4f);
+         return g;
+       }()},
       {"Wrong", group({"ui/wrong.wav"}, 0.6f, 0, 0)},
       {"Tap", group({"ui/tap_1.wav", "ui/tap_2.wav", "ui/tap_3.wav"}, 0.5f, 0.1f, 0.04f)},
       {"AnimalIsReleasedUnderwater", group({"water/bubble_up.wav"}, 0.5f)},
