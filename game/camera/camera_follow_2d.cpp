@@ -1,5 +1,6 @@
 #include "game/camera/camera_follow_2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/registry.h"
@@ -16,6 +17,10 @@ ZV_COMPONENT(CameraFollow2D) {
   t.field("lookAheadFactor", &CameraFollow2D::lookAheadFactor);
   t.field("lookAheadReturnSpeed", &CameraFollow2D::lookAheadReturnSpeed);
   t.field("lookAheadMoveThreshold", &CameraFollow2D::lookAheadMoveThreshold);
+  t.field("xDeadZone", &CameraFollow2D::xDeadZone);
+  t.field("yDeadZone", &CameraFollow2D::yDeadZone);
+  t.field("minY", &CameraFollow2D::minY);
+  t.field("maxY", &CameraFollow2D::maxY);
 }
 
 void CameraFollow2D::Update() {
@@ -32,6 +37,10 @@ void CameraFollow2D::Update() {
     lastTargetPosition_ = tp;
     lookAheadPos_ = {};
   }
+  Vec3 cp = transform().position();
+  // Each axis rests while the target is within its dead zone.
+  const bool followX = std::fabs(tp.x - cp.x) >= xDeadZone;
+  const bool followY = std::fabs(tp.y - cp.y) >= yDeadZone;
   const float dt = Time::deltaTime;
   const float dx = tp.x - lastTargetPosition_.x;
   if (std::fabs(dx) > lookAheadMoveThreshold)
@@ -39,9 +48,15 @@ void CameraFollow2D::Update() {
   else
     lookAheadPos_.x = MoveTowards(lookAheadPos_.x, 0, lookAheadReturnSpeed * dt);
   const Vec3 aim = tp + lookAheadPos_;
-  Vec3 cp = transform().position();
-  cp.x = SmoothDamp(cp.x, aim.x, currentVelocity_.x, damping, dt);
-  cp.y = SmoothDamp(cp.y, aim.y, currentVelocity_.y, damping, dt);
+  if (followX)
+    cp.x = SmoothDamp(cp.x, aim.x, currentVelocity_.x, damping, dt);
+  else
+    currentVelocity_.x = 0;
+  if (followY)
+    cp.y = SmoothDamp(cp.y, aim.y, currentVelocity_.y, damping, dt);
+  else
+    currentVelocity_.y = 0;
+  if (minY <= maxY) cp.y = std::clamp(cp.y, minY, maxY);
   transform().SetPosition(cp);
   lastTargetPosition_ = tp;
 }

@@ -65,7 +65,7 @@ class BoatTest : public testing_support::WorldTest {
     boat->AddComponent<Draggable>();
     boatState = boat->AddComponent<BoatState>();
     boatTarget = world().CreateObject("BoatCameraTarget", &boat->transform());
-    boatTarget->transform().SetLocalPosition({0, 3, 0});
+    boatTarget->transform().SetLocalPosition({0, 1, 0});
 
     crate = world().CreateObject("Crate");
     crate->layer = 8;
@@ -107,16 +107,43 @@ TEST_F(BoatTest, DraggingTheBoatFollowsItsCameraTargetWhileTheBorderFollowerRewr
   Input::FingerDown(0, at);
   Frames(1);
   EXPECT_EQ(follow->target.get(), boatTarget);
-  for (int i = 1; i <= 60; ++i) {
-    Input::FingerMove(0, {at.x + 10.0f * i, at.y});
+  for (int i = 1; i <= 90; ++i) {
+    Input::FingerMove(0, {at.x + 8.0f * i, at.y});
     Frames(1);
     ASSERT_EQ(follow->target.get(), boatTarget) << "frame " << i;
     ASSERT_EQ(border->target.get(), nullptr) << "the boat stays inside the view: no border state";
   }
   EXPECT_GT(cam->transform().position().x, 1) << "the camera glides after the boat, looking ahead";
-  EXPECT_GT(cam->transform().position().y, 0.5f) << "towards the target above the deck";
+  EXPECT_NEAR(cam->transform().position().y, 0, 1e-4f) << "held at the middle height: no climb";
   EXPECT_FLOAT_EQ(cam->transform().position().z, -10);
   EXPECT_TRUE(boatState->isDragging);
+}
+
+// A target carried by a finger that stays put on the screen moves with the camera.
+TEST_F(BoatTest, FollowingAFingerHeldTargetScrollsSidewaysButNeverClimbsPastTheTop) {
+  Object* held = world().CreateObject("Held");
+  follow->target = held;
+  Frames(1);
+  follower->CancelInvoke("DisableTarget");  // no 2 s limit for this one
+  auto place = [&](Vec2 offset) {
+    const Vec3 c = cam->transform().position();
+    held->transform().SetPosition({c.x + offset.x, c.y + offset.y, 0});
+  };
+  for (int i = 0; i < 60; ++i) {
+    place({3, 2});  // inside the dead zone
+    Frames(1);
+  }
+  EXPECT_EQ(cam->transform().position(), (Vec3{0, 0, -10}));
+  for (int i = 0; i < 600; ++i) {
+    place({6, 4});  // out near the top right corner
+    Frames(1);
+  }
+  EXPECT_GT(cam->transform().position().x, 20) << "the landscape scrolls under a boat held at the edge";
+  EXPECT_FLOAT_EQ(cam->transform().position().y, 8) << "up to the camera's highest point, no further";
+  follow->target = nullptr;
+  const Vec3 rest = cam->transform().position();
+  Frames(5);
+  EXPECT_EQ(cam->transform().position(), rest);
 }
 
 TEST_F(BoatTest, EachPickUpRetargetsAndTheFirstReleaseClearsTheTarget) {
@@ -145,6 +172,7 @@ TEST_F(BoatTest, WithoutAReceiverObjectNothingIsFollowed) {
 }
 
 TEST_F(BoatTest, ASceneTargetIsFollowedForTwoSecondsOnly) {
+  crate->transform().SetPosition({7, 0, 0});
   follow->target = crate;
   Frames(60);
   EXPECT_EQ(follow->target.get(), crate);
