@@ -225,4 +225,36 @@ TEST_F(CameraHandlerTest, BadBoundsFallBackToTheStandardOnes) {
   EXPECT_FLOAT_EQ(CamY(), 8);
 }
 
+// Where there is no touch screen the mouse pans the same way (driven by hand here: the game
+// itself always takes the touch path).
+TEST_F(CameraHandlerTest, TheMousePansFromTheBackgroundOnlyAndCoastsAfterTheRelease) {
+  Object* crate = world().CreateObject("Crate");
+  crate->layer = 8;
+  crate->AddComponent<BoxCollider2D>();
+  Frames(1);
+  handler->SetEnabled(false);
+  auto frame = [&] {
+    Frames(1);
+    handler->HandleMouse();
+  };
+  Input::FingerDown(Input::kMouseFinger, {640, 360});  // on the crate
+  frame();
+  EXPECT_TRUE(handler->mouseDraggingObject);
+  Input::FingerMove(Input::kMouseFinger, {320, 360});
+  frame();
+  EXPECT_FLOAT_EQ(CamX(), 0);
+  Input::FingerUp(Input::kMouseFinger, {320, 360});
+  frame();
+  EXPECT_FALSE(handler->_underInertia);
+  Input::FingerDown(Input::kMouseFinger, {1000, 360});  // on the background
+  frame();
+  EXPECT_FALSE(handler->mouseDraggingObject);
+  Input::FingerMove(Input::kMouseFinger, {680, 360});
+  frame();
+  EXPECT_NEAR(CamX(), 5, 1e-4f);
+  Input::FingerUp(Input::kMouseFinger, {680, 360});
+  frame();
+  EXPECT_TRUE(handler->_underInertia);
+}
+
 }  // namespace
