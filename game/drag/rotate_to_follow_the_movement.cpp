@@ -81,15 +81,23 @@ void RotateToFollowTheMovement::TurnIfNeeded(Vec3 w) {
   if (!isDragging || AnimalStateHooks::IsScalingUp(object())) return;
 
   Vec3 to;
+  bool right = false;
   if (speed > speedThatTriggersRotation && sx < 0) {
     to = rightScale;
+    right = true;
   } else if (speed < -speedThatTriggersRotation && sx > 0) {
     message = "LEFT";
     to = leftScale;
   } else {
     return;
   }
-  turn_.Kill();  // a new turn replaces one still running
+  // Halfway through a turn the scale's sign has already flipped back and forth: a turn that is
+  // already heading this way is left to finish (piling up turns would each reset lastPosition to
+  // an older point when they end, and a slow move would then read as a fast one). A turn the
+  // other way replaces it.
+  if (turn_.IsActive() && turningRight_ == right) return;
+  turn_.Kill();
+  turningRight_ = right;
   turn_ = engine::Tween::Scale(&object(), to, animationDuration).BindTo(this).OnComplete([this, w] { lastPosition = w; });
 }
 

@@ -43,6 +43,7 @@ class RotateToFollowTheMovement : public engine::Component {
   bool isDragging = false;
   bool warnedNoCamera_ = false;
   engine::Tween turn_;
+  bool turningRight_ = false;
 };
 
 }  // namespace zoravel
