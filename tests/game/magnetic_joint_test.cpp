@@ -16,6 +16,7 @@
 #include "game/app/tweak_list.h"
 #include "game/drag/animal_state_hooks.h"
 #include "game/drag/magnetic_joint.h"
+#include "support/stack_yard.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -28,6 +29,7 @@ namespace {
 
 class MagneticJointTest : public testing_support::WorldTest {
  protected:
+  MagneticJointTest() : WorldTest(testing_support::StackYardAssets()) {}
   void SetUp() override {
     WorldTest::SetUp();
     Screen::SetSize(1280, 720);

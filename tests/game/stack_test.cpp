@@ -17,6 +17,7 @@
 #include "game/drag/stack_counter.h"
 #include "game/drag/stackable_updater.h"
 #include "support/stack_log.h"
+#include "support/stack_yard.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -29,6 +30,7 @@ namespace {
 // The yard: the boat's origin is at y -2.5, its deck at y -2; the ground's top is at y -4.
 class StackYardTest : public testing_support::WorldTest {
  protected:
+  StackYardTest() : WorldTest(testing_support::StackYardAssets()) {}
   void SetUp() override {
     WorldTest::SetUp();
     Screen::SetSize(1280, 720);

@@ -12,6 +12,7 @@
 #include "game/drag/stack_counter.h"
 #include "game/drag/stackable_updater.h"
 #include "support/stack_log.h"
+#include "support/stack_yard.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -21,7 +22,10 @@ namespace {
 
 std::string ScenarioPath(const std::string& name) { return std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/" + name; }
 
-class StackScenarioTest : public testing_support::WorldTest {};
+class StackScenarioTest : public testing_support::WorldTest {
+ protected:
+  StackScenarioTest() : WorldTest(testing_support::StackYardAssets()) {}
+};
 
 TEST_F(StackScenarioTest, ThreeCarriedOntoTheBoatSendTheAllStackedMessageOnce) {
   Screen::SetSize(1280, 720);
