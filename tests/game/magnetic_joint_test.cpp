@@ -159,6 +159,34 @@ TEST_F(MagneticJointTest, PickingUpTheMiddleFreesItBothWays) {
   EXPECT_EQ(static_cast<int>(world().FindObjectsOfType<FixedJoint2D>().size()), 1);
 }
 
+TEST_F(MagneticJointTest, ReleaseReadsTenContactPoints) {
+  Preferences::SetBool(TweakList::magJointsEnabled, true);
+  // A plank on the deck with eight small animals on it: 18 contact points on the plank.
+  Place("A", {3, -1.8f});
+  Obj("A")->GetComponent<BoxCollider2D>()->size = {5.6f, 0.4f};
+  std::vector<Object*> small;
+  for (int i = 0; i < 8; ++i) {
+    Object* o = world().Instantiate("StackAnimal", {0.6f + 0.6f * static_cast<float>(i), -1.39f, 0}, Quat::identity());
+    o->GetComponent<BoxCollider2D>()->size = {0.4f, 0.4f};
+    small.push_back(o);
+  }
+  Frames(40);
+  ContactPoint2D contacts[40];
+  ASSERT_EQ(Obj("A")->GetComponent<Rigidbody2D>()->GetContacts(contacts, 40), 18);
+  Obj("A")->SendMessage("OnStopDrag");
+  EXPECT_EQ(Mag("A")->JointCount(), 5) << "ten points: the boat's two and four animals' two each";
+  EXPECT_TRUE(Mag("A")->IsBoundTo(*Obj("Boat")));
+  // Each small one binds back to the plank; picking the plank up reaches only those within its
+  // first ten points, the rest keep their joint to it.
+  for (Object* o : small) o->SendMessage("OnStopDrag");
+  Obj("A")->SendMessage("OnStartDrag");
+  Frames(1);
+  int stillBound = 0;
+  for (Object* o : small) stillBound += o->GetComponent<MagneticJoint>()->IsBoundTo(*Obj("A"));
+  EXPECT_EQ(stillBound, 4);
+  EXPECT_EQ(Mag("A")->JointCount(), 0);
+}
+
 TEST_F(MagneticJointTest, NoFrictionObjectsAreNeverBound) {
   Preferences::SetBool(TweakList::magJointsEnabled, true);
   Preferences::SetBool(TweakList::jointCade, true);

@@ -160,6 +160,25 @@ TEST_F(StackYardTest, EachChangeIsToldOnceAndAMissingReceiverOnlyLogs) {
   EXPECT_EQ(Stacked(), "ABC");
 }
 
+TEST_F(StackYardTest, FloodFollowsTwentyContactPointsPerBody) {
+  // Twelve small animals side by side on the deck: 24 contact points on the boat.
+  std::vector<Object*> row;
+  for (int i = 0; i < 12; ++i) {
+    Object* o = world().Instantiate("StackAnimal", {0.25f + 0.5f * static_cast<float>(i), -1.8f, 0}, Quat::identity());
+    ASSERT_NE(o, nullptr);
+    o->GetComponent<BoxCollider2D>()->size = {0.4f, 0.4f};
+    row.push_back(o);
+  }
+  Frames(40);
+  ContactPoint2D contacts[40];
+  EXPECT_EQ(Obj("Boat")->GetComponent<Rigidbody2D>()->GetContacts(contacts, 40), 24);
+  int stacked = 0;
+  for (Object* o : row) stacked += o->GetComponent<StackableUpdater>()->ImStacked;
+  EXPECT_EQ(stacked, 10) << "the points beyond the first twenty are not followed";
+  EXPECT_TRUE(row.front()->GetComponent<StackableUpdater>()->ImStacked);
+  EXPECT_FALSE(row.back()->GetComponent<StackableUpdater>()->ImStacked);
+}
+
 TEST_F(StackYardTest, AnimalMadeAfterStartIsFloodedAndResetEveryFrame) {
   Object* late = world().Instantiate("StackAnimal", {3, -1.5f, 0}, Quat::identity());
   ASSERT_NE(late, nullptr);
