@@ -316,6 +316,19 @@ def build(kind, rig):
     }
 
 
+def compact_json(value, indent=0, width=110):
+    """JSON with small objects and lists on one line (one key per line), the rest indented."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    if len(flat) + indent <= width or not isinstance(value, (dict, list)) or not value:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, dict):
+        items = ["%s%s: %s" % (pad, json.dumps(k), compact_json(v, indent + 2, width)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + compact_json(v, indent + 2, width) for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
 def main():
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     for kind in KINDS:
@@ -324,8 +337,7 @@ def main():
         data = build(kind, rig)
         out = os.path.join(root, "assets", "skeletons", kind + ".json")
         with open(out, "w") as f:
-            json.dump(data, f, indent=1, sort_keys=False)
-            f.write("\n")
+            f.write(compact_json(data) + "\n")
         print(os.path.relpath(out, root))
     return 0
 
