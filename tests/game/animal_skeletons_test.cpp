@@ -47,14 +47,14 @@ const std::vector<NameCase>& Names() {
       {"fly", true, Eyes::Open, false, nullptr, {}},
       {"fly blink", false, Eyes::BlinksOnce, false, "fly", {"Blink"}},
       {"happy", true, Eyes::Open, true, nullptr, {"Call", "Step"}},
-      {"underwater", true, Eyes::Closed, false, nullptr, {}},
+      {"underwater", true, Eyes::Closed, false, nullptr, {"OpenMouth"}},
       // The animation vocabulary's names, for animals driven by the other state machine.
       {"swing_blink", false, Eyes::BlinksOnce, false, "swing", {"Blink"}},
       {"touch", false, Eyes::Open, true, nullptr, {}},
       {"flying", true, Eyes::Open, false, nullptr, {}},
       {"flying_blink", false, Eyes::BlinksOnce, false, "flying", {"Blink"}},
-      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {}},
-      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {}},
+      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
+      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
   };
   return names;
 }
@@ -180,13 +180,14 @@ TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) 
           EXPECT_EQ(EyesAt(*data, *a, d), "eyes_closed");
           break;
       }
-      EXPECT_EQ(MouthAt(*data, *a, d / 2), c.happyMouth ? "mouth_happy" : "mouth_closed");
-      // Events: the expected ones, each of them one that makes a sound.
+      EXPECT_EQ(MouthAt(*data, *a, d * 0.3f), c.happyMouth ? "mouth_happy" : "mouth_closed");
+      EXPECT_EQ(MouthAt(*data, *a, d), MouthAt(*data, *a, 0));
+      // Events: the expected ones, each of them one that makes a sound or lets bubbles rise.
       std::set<std::string> heard;
       for (const auto& e : a->events) {
         const std::string& name = data->events[static_cast<size_t>(e.event)].name;
         heard.insert(name);
-        EXPECT_TRUE(soundEvents.count(name)) << name;
+        EXPECT_TRUE(soundEvents.count(name) || name == "OpenMouth") << name;
         EXPECT_GE(e.time, 0.0f);
         EXPECT_LE(e.time, d);
       }
