@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "support/render_fixture.h"
 
@@ -230,6 +231,33 @@ TEST_F(SkeletonRender, CanvasFiguresStandOnTheirElementsPivotAndFollowTheCanvas)
   canvas->GetComponent<Canvas>()->SetEnabled(false);
   Frames(1);
   EXPECT_TRUE(Near(PixelAt(Frame(), 100, 70), kBlack));
+}
+
+TEST_F(SkeletonRender, InAWorldCanvasFiguresDrawInHierarchyOrderAmongImages) {
+  // A world-space canvas at the origin: one canvas unit is one world unit.
+  Object* canvas = world().CreateObject("World Canvas");
+  canvas->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+  canvas->AddComponent<RectTransform>()->sizeDelta = {12, 8};
+  auto element = [&](const char* name, Vec2 size, Vec2 at) {
+    Object* e = world().CreateObject(name, &canvas->transform());
+    auto* rt = e->AddComponent<RectTransform>();
+    rt->sizeDelta = size;
+    rt->anchoredPosition = at;
+    return e;
+  };
+  element("Backdrop", {12, 8}, {0, 0})->AddComponent<Image>()->color = {1, 0, 0, 1};
+  Object* e = element("Critter", {1, 1}, {0, -1});
+  auto* figure = e->AddComponent<SkeletonGraphic>();
+  figure->skeletonDataAsset = "skeletons/critter.json";
+  figure->animationName = "swing";
+  figure->timeScale = 0;
+  element("Sticker", {0.4f, 0.4f}, {0.5f, 0})->AddComponent<Image>()->color = {0, 0, 1, 1};
+  Frames(1);
+  Bitmap img = Frame();
+  EXPECT_TRUE(Near(At(img, {-0.5f, 0}), kBody)) << Describe(At(img, {-0.5f, 0}));  // over the backdrop
+  EXPECT_TRUE(Near(At(img, {0.5f, 0}), Rgba{0, 0, 255, 255})) << Describe(At(img, {0.5f, 0}));  // under the sticker
+  EXPECT_TRUE(Near(At(img, {-1.5f, 0}), kTail)) << Describe(At(img, {-1.5f, 0}));
+  EXPECT_TRUE(Near(At(img, {0, -2.5f}), kRed));
 }
 
 TEST_F(SkeletonRender, AFigureOutsideAnyCanvasIsNotDrawnAsAnInterfaceFigure) {
