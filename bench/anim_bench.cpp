@@ -1,5 +1,6 @@
 // Skeletal figures: 30 animals of 20 bones posed and turned into draw lists in one frame, against
-// the same 600 pictures placed as plain sprites (one object each).
+// the same 600 pictures placed as plain sprites (one object each); and the same two drawn, whole
+// frames into the headless (software) renderer at 1280 x 720.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +12,13 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/core/project.h"
 #include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_device.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 
 namespace {
 
@@ -57,7 +64,25 @@ struct Content {
       std::fwrite(text.data(), 1, text.size(), f);
       std::fclose(f);
     }
+    // Small pictures for every part.
+    std::filesystem::create_directories(root / "skeletons" / "x");
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="30"><rect x="2" y="2" width="46" height="26" rx="8" )"
+        R"(fill="#f4b942" stroke="#3a2a10" stroke-width="3"/></svg>)";
+    for (int i = 0; i <= kBones; ++i) {
+      std::string name = i < kBones ? "p" + std::to_string(i) + ".svg" : "p.svg";
+      if (FILE* p = std::fopen((root / "skeletons" / "x" / name).string().c_str(), "wb")) {
+        std::fwrite(svg.data(), 1, svg.size(), p);
+        std::fclose(p);
+      }
+    }
+    if (FILE* p = std::fopen((root / "project.json").string().c_str(), "wb")) {
+      const std::string project = R"({"scenes": [], "sortingLayers": ["Default"]})";
+      std::fwrite(project.data(), 1, project.size(), p);
+      std::fclose(p);
+    }
     Assets::SetRoot(root);
+    Project::Get().Reload();
   }
   ~Content() {
     std::error_code ec;
@@ -133,6 +158,74 @@ void BM_SixHundredPlainSpritesListed(benchmark::State& state) {
   World::Get().Reset();
 }
 BENCHMARK(BM_SixHundredPlainSpritesListed);
+
+// A world with a camera showing 10 units of height, drawn into a headless 1280 x 720 frame.
+bool StartDrawing() {
+  Screen::SetSize(1280, 720);
+  if (!RenderDevice::InitHeadless()) return false;
+  SpriteCache::Clear();
+  Object* cam = World::Get().CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform().SetPosition({0, 0, -10});
+  cam->AddComponent<Camera>();
+  return true;
+}
+
+void StopDrawing() {
+  World::Get().Reset();
+  SpriteCache::Clear();
+  RenderDevice::Shutdown();
+}
+
+void BM_ThirtyFiguresDrawnFrame(benchmark::State& state) {
+  static Content content;
+  World::Get().Reset();
+  SkeletonData::ClearCache();
+  if (!StartDrawing()) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  for (int i = 0; i < kFigures; ++i) {
+    Object* o = World::Get().CreateObject("Animal");
+    o->transform().SetPosition({-7.5f + static_cast<float>(i % 6) * 3, -3.5f + static_cast<float>(i / 6) * 1.8f, 0});
+    auto* f = o->AddComponent<SkeletonAnimation>();
+    f->skeletonDataAsset = "skeletons/figure.json";
+    f->animationName = "swing";
+    f->SetAnimation(0, "swing", true);
+    f->Advance(0.01f * static_cast<float>(i));
+  }
+  World::Get().Frame(1.0f / 60);  // pictures rasterised once, outside the timing
+  for (auto _ : state) World::Get().Frame(1.0f / 60);
+  state.SetItemsProcessed(state.iterations() * kFigures * kBones);
+  StopDrawing();
+}
+BENCHMARK(BM_ThirtyFiguresDrawnFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SixHundredSpritesDrawnFrame(benchmark::State& state) {
+  static Content content;
+  World::Get().Reset();
+  if (!StartDrawing()) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  for (int i = 0; i < kFigures; ++i) {
+    Object* animal = World::Get().CreateObject("Animal");
+    animal->transform().SetPosition({-7.5f + static_cast<float>(i % 6) * 3, -3.5f + static_cast<float>(i / 6) * 1.8f, 0});
+    for (int k = 0; k < kBones; ++k) {
+      Object* part = World::Get().CreateObject("Part", &animal->transform());
+      part->transform().SetLocalPosition({0.1f * static_cast<float>(k), 0.05f * static_cast<float>(k), 0});
+      part->transform().SetLocalEulerAngles({0, 0, 7.0f * static_cast<float>(k)});
+      auto* s = part->AddComponent<SpriteRenderer>();
+      s->sprite = "skeletons/x/p" + std::to_string(k) + ".svg";
+      s->size = {0.5f, 0.3f};
+    }
+  }
+  World::Get().Frame(1.0f / 60);
+  for (auto _ : state) World::Get().Frame(1.0f / 60);
+  state.SetItemsProcessed(state.iterations() * kFigures * kBones);
+  StopDrawing();
+}
+BENCHMARK(BM_SixHundredSpritesDrawnFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

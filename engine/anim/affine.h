@@ -1,35 +1,4 @@
-// A 2D affine transform: x' = a x + c y + tx, y' = b x + d y + ty. Skeleton poses are built from these.
+// Skeleton poses are built from the engine's one 2D affine transform.
 #pragma once
 
-#include <cmath>
-
-#include "engine/math/vec.h"
-
-namespace engine {
-
-struct Affine2D {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-  // Translate, then rotate (degrees, counter-clockwise), then scale: the usual bone order.
-  static Affine2D FromTRS(float x, float y, float degrees, float sx, float sy) {
-    float r = degrees * 3.14159265358979f / 180.0f;
-    float cs = std::cos(r), sn = std::sin(r);
-    return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
-  }
-  Affine2D operator*(const Affine2D& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
-  }
-  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Vec2 position() const { return {tx, ty}; }
-  // Angle of the x axis, in degrees.
-  float rotation() const { return std::atan2(b, a) * 180.0f / 3.14159265358979f; }
-  float scaleX() const { return std::sqrt(a * a + b * b); }
-  // Signed: negative when the transform mirrors.
-  float scaleY() const {
-    float sx = scaleX();
-    return sx > 1e-12f ? (a * d - b * c) / sx : 0.0f;
-  }
-};
-
-}  // namespace engine
+#include "engine/math/affine.h"

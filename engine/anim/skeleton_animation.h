@@ -2,7 +2,8 @@
 // drawn inside a UI canvas. Both pose themselves once per frame after the tweens (the animation
 // system, order 25); the renderers only read the pose.
 //
-// For renderers: CollectDrawItems gives, back to front, every visible picture with its image path
+// The world's figures are drawn by the cameras (engine/render/skeleton_drawing.h), canvas figures
+// by their canvas. For renderers: CollectDrawItems gives, back to front, every visible picture with its image path
 // (an SVG below the content root), its transform to the world (or to whatever placement the
 // caller passes, such as a canvas rectangle), its size and pivot, its corners, and its colour
 // (`color`, the whole figure's tint, times the slot's colour). sortingLayerName and sortingOrder say
@@ -101,7 +102,9 @@ class SkeletonAnimation : public Component {
   std::vector<AnimationNotice> notices_;
 };
 
-// The same figure as a UI element: a canvas places and draws it.
+// The same figure as a UI element: a canvas places and draws it (engine/ui/canvas.h), standing on
+// its element's pivot with one skeleton unit per canvas unit times the element's scale. It takes
+// no touches.
 class SkeletonGraphic : public SkeletonAnimation {
  public:
   bool drawsInCanvas() const override { return true; }

@@ -116,6 +116,23 @@ void Draw::Quad(Texture* texture, const Vec2 c[4], Color color, bool flipX, bool
   ++g_drawCalls;
 }
 
+void Draw::TexturedQuad(Texture* texture, const Vec2 c[4], Color color) {
+  if (!RenderDevice::active() || !texture) return;
+  SDL_Texture* tex = texture->sdl();
+  if (!tex) return;
+  // Sprites drawn as copies leave their tint on the texture; here the vertices carry it.
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_Color k = ToSdl(color);
+  SDL_Vertex v[4] = {{{c[0].x, c[0].y}, k, {0, 1}},
+                     {{c[1].x, c[1].y}, k, {1, 1}},
+                     {{c[2].x, c[2].y}, k, {1, 0}},
+                     {{c[3].x, c[3].y}, k, {0, 0}}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(RenderDevice::sdl(), tex, v, 4, idx, 6);
+  ++g_drawCalls;
+}
+
 void Draw::FillRect(Rect r, Color color) {
   if (!RenderDevice::active()) return;
   SDL_Color k = ToSdl(color);

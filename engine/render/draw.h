@@ -22,6 +22,10 @@ struct Draw {
   static void Triangles(std::span<const DrawVertex> vertices, std::span<const int> indices, Texture* texture = nullptr);
   // A picture on four corners given counter-clockwise from the bottom-left (as seen unflipped).
   static void Quad(Texture* texture, const Vec2 corners[4], Color color, bool flipX = false, bool flipY = false);
+  // A picture on four corners (bottom-left, bottom-right, top-right, top-left of the picture),
+  // always as two textured triangles: any turn, mirror, stretch or shear lands exactly where the
+  // corners say. The colour tints it (the texture's own tint is reset first).
+  static void TexturedQuad(Texture* texture, const Vec2 corners[4], Color color);
   static void FillRect(Rect rect, Color color);  // rect x, y = top-left
   // A rounded box with an outline, for plain interface pieces.
   static void RoundedRect(Rect rect, float radius, Color fill, Color outline = Color::clear(), float outlineWidth = 0);

@@ -1,4 +1,5 @@
 // The base of everything a camera draws in the world (sprites, lines, meshes, particles, text).
+// Skeleton figures (engine/anim) are not drawables but sort among them by the same rule.
 //
 // Drawing order, one rule for all of them: by renderQueue (lower first; 3000 is the default, the
 // water line uses 1000 to sit under everything sorted), then by sorting layer in the order of
@@ -21,7 +22,8 @@ class Drawable : public Component {
   int renderQueue = 3000;
 
   // The index of sortingLayerName in the project's list (an unknown name counts as "Default").
-  int sortingLayerIndex() const;
+  int sortingLayerIndex() const { return SortingLayerIndex(sortingLayerName); }
+  static int SortingLayerIndex(const std::string& name);
   // The world box of what is drawn.
   virtual Bounds bounds() const = 0;
   virtual void Draw(const View& view) = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
@@ -14,6 +15,7 @@
 #include "engine/render/drawable.h"
 #include "engine/render/gui.h"
 #include "engine/render/render_device.h"
+#include "engine/render/skeleton_drawing.h"
 
 namespace engine {
 
@@ -33,24 +35,39 @@ std::vector<Pass<std::function<void()>>>& ScreenPasses() {
   return v;
 }
 
+// One thing a camera draws: a drawable, or a skeleton figure sorted by its own layer and order.
 struct Sorted {
   Drawable* d;
+  SkeletonAnimation* figure;
   int queue, layer, order;
   float distance;
   size_t index;
 };
 
-void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& drawables) {
+constexpr int kFigureRenderQueue = 3000;
+
+void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& drawables,
+                const std::vector<SkeletonAnimation*>& figures) {
   Rect vp{view.x, view.y, view.width, view.height};
   Draw::SetViewport(&vp);
   Draw::FullView(Color{cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1});
   std::vector<Sorted> list;
-  list.reserve(drawables.size());
+  list.reserve(drawables.size() + figures.size());
+  auto culled = [&](const Object& o) {
+    const int layer = o.layer;
+    return layer >= 0 && layer < 32 && !(static_cast<unsigned>(cam.cullingMask) & (1u << layer));
+  };
   for (size_t i = 0; i < drawables.size(); ++i) {
     Drawable* d = drawables[i];
-    const int layer = d->object().layer;
-    if (layer >= 0 && layer < 32 && !(static_cast<unsigned>(cam.cullingMask) & (1u << layer))) continue;
-    list.push_back({d, d->renderQueue, d->sortingLayerIndex(), d->sortingOrder, view.Distance(d->transform().position()), i});
+    if (culled(d->object())) continue;
+    list.push_back({d, nullptr, d->renderQueue, d->sortingLayerIndex(), d->sortingOrder,
+                    view.Distance(d->transform().position()), i});
+  }
+  for (size_t i = 0; i < figures.size(); ++i) {
+    SkeletonAnimation* f = figures[i];
+    if (culled(f->object())) continue;
+    list.push_back({nullptr, f, kFigureRenderQueue, Drawable::SortingLayerIndex(f->sortingLayerName), f->sortingOrder,
+                    view.Distance(f->transform().position()), drawables.size() + i});
   }
   std::sort(list.begin(), list.end(), [](const Sorted& a, const Sorted& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
@@ -59,7 +76,10 @@ void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& dra
     if (a.distance != b.distance) return a.distance > b.distance;
     return a.index < b.index;
   });
-  for (const Sorted& s : list) s.d->Draw(view);
+  for (const Sorted& s : list) {
+    if (s.d) s.d->Draw(view);
+    else SkeletonDrawing::DrawInWorld(*s.figure, view);
+  }
   auto passes = CameraPasses();
   for (auto& p : passes) p.fn(cam, view);
   // After-render hooks of the camera's own object.
@@ -123,9 +143,13 @@ void RenderPasses::DrawFrame() {
     std::vector<Drawable*> drawables;
     for (Drawable* d : World::Get().FindObjectsOfType<Drawable>())
       if (d->enabled()) drawables.push_back(d);
+    std::vector<SkeletonAnimation*> figures;
+    for (SkeletonAnimation* f : World::Get().FindObjectsOfType<SkeletonAnimation>())
+      if (f->enabled() && !f->drawsInCanvas() && f->valid()) figures.push_back(f);
     for (Camera* cam : cameras) {
       View view;
-      if (View::Make(*cam, RenderDevice::width(), RenderDevice::height(), view)) DrawCamera(*cam, view, drawables);
+      if (View::Make(*cam, RenderDevice::width(), RenderDevice::height(), view))
+        DrawCamera(*cam, view, drawables, figures);
     }
     Draw::SetViewport(nullptr);
   }

@@ -3,7 +3,8 @@
 //
 // One frame:
 //   1. every enabled camera by increasing depth: its viewport filled with its background colour,
-//      the world's drawables of the layers it draws (order in engine/render/drawable.h), the
+//      the world's drawables and skeleton figures of the layers it draws (order in
+//      engine/render/drawable.h; figures sort by their own layer and order at queue 3000), the
 //      camera passes (world-space canvases), then OnPostRender(camera) of the components on the
 //      camera's object (full-view overlays drawn with engine/render/draw.h)
 //   2. the screen passes (screen-space canvases), over the whole output

@@ -5,6 +5,8 @@
 //     size in canvas units; one canvas unit is one world unit times the object's scale), drawn by
 //     every camera after the world's sprites.
 //   ScreenSpaceCamera is drawn as an overlay.
+// Skeleton figures (SkeletonGraphic) below a canvas are drawn by it in the same order, standing on
+// their element's pivot, one skeleton unit per canvas unit times the element's scale.
 // Disabling the Canvas component (or its object) hides it and its buttons.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
@@ -24,20 +25,42 @@ State& S() {
   return s;
 }
 
-void Walk(Object& o, const std::function<void(Graphic&, const UiPlacement&, const GroupState&)>& fn) {
+using GraphicFn = std::function<void(Graphic&, const UiPlacement&, const GroupState&)>;
+using FigureFn = std::function<void(SkeletonGraphic&, const UiPlacement&, const GroupState&)>;
+
+// Graphics and skeleton figures of one object, in component order, then its children's.
+void Walk(Object& o, const GraphicFn& fn, const FigureFn* figures) {
   if (!o.activeInHierarchy() || o.destroyed()) return;
   bool any = false;
-  for (const auto& c : o.components())
+  for (const auto& c : o.components()) {
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) any = true;
+    if (figures)
+      if (auto* f = dynamic_cast<SkeletonGraphic*>(c.get()); f && f->enabled()) any = true;
+  }
   if (any) {
     UiPlacement at = RectTransform::Place(o);
     GroupState group = GroupState::Of(o);
     if (at.ok)
-      for (size_t i = 0; i < o.components().size(); ++i)
-        if (auto* g = dynamic_cast<Graphic*>(o.components()[i].get()); g && g->enabled()) fn(*g, at, group);
+      for (size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) fn(*g, at, group);
+        else if (figures)
+          if (auto* f = dynamic_cast<SkeletonGraphic*>(c); f && f->enabled()) (*figures)(*f, at, group);
+      }
   }
   auto kids = o.transform().children();
-  for (Object* k : kids) Walk(*k, fn);
+  for (Object* k : kids) Walk(*k, fn, figures);
+}
+
+void WalkCanvases(const GraphicFn& fn, const FigureFn* figures, bool world, bool screen) {
+  auto roots = Canvas::Roots();
+  for (int pass = 0; pass < 2; ++pass)
+    for (Canvas* c : roots) {
+      bool isWorld = c->renderMode == RenderMode::WorldSpace;
+      if ((pass == 0) != isWorld) continue;
+      if ((isWorld && !world) || (!isWorld && !screen)) continue;
+      Walk(c->object(), fn, figures);
+    }
 }
 
 bool Hits(const UiPlacement& at, Vec2 screen) {
@@ -69,14 +92,13 @@ void Selectable::Select() { EventSystem::SetSelected(this); }
 
 void EventSystem::ForEachGraphic(const std::function<void(Graphic&, const UiPlacement&, const GroupState&)>& fn,
                                  bool world, bool screen) {
-  auto roots = Canvas::Roots();
-  for (int pass = 0; pass < 2; ++pass)
-    for (Canvas* c : roots) {
-      bool isWorld = c->renderMode == RenderMode::WorldSpace;
-      if ((pass == 0) != isWorld) continue;
-      if ((isWorld && !world) || (!isWorld && !screen)) continue;
-      Walk(c->object(), fn);
-    }
+  WalkCanvases(fn, nullptr, world, screen);
+}
+
+void EventSystem::ForEachDrawn(const std::function<void(Graphic&, const UiPlacement&, const GroupState&)>& graphic,
+                               const std::function<void(SkeletonGraphic&, const UiPlacement&, const GroupState&)>& figure,
+                               bool world, bool screen) {
+  WalkCanvases(graphic, &figure, world, screen);
 }
 
 Object* EventSystem::Raycast(Vec2 screen) {

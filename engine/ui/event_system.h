@@ -16,6 +16,7 @@ class Graphic;
 struct UiPlacement;
 struct GroupState;
 class Canvas;
+class SkeletonGraphic;
 
 class EventSystem {
  public:
@@ -33,6 +34,11 @@ class EventSystem {
   // Every graphic of every enabled root canvas in drawing order (world canvases first).
   static void ForEachGraphic(const std::function<void(Graphic&, const UiPlacement&, const GroupState&)>& fn,
                              bool includeWorldCanvases = true, bool includeScreenCanvases = true);
+  // The same walk for drawing: the graphics and, in their places among them, the skeleton
+  // figures drawn by canvases (SkeletonGraphic; they take no touches).
+  static void ForEachDrawn(const std::function<void(Graphic&, const UiPlacement&, const GroupState&)>& graphic,
+                           const std::function<void(SkeletonGraphic&, const UiPlacement&, const GroupState&)>& figure,
+                           bool includeWorldCanvases = true, bool includeScreenCanvases = true);
   // The frame's touch handling (the interface system calls it).
   static void Process();
   static void Reset();

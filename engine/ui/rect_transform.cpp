@@ -18,21 +18,6 @@ ZV_COMPONENT(RectTransform) {
   t.field("anchoredPosition", &RectTransform::anchoredPosition);
 }
 
-Affine2D Affine2D::RotateDegrees(float deg) {
-  float r = deg * 3.14159265f / 180, c = std::cos(r), s = std::sin(r);
-  return {c, s, -s, c, 0, 0};
-}
-
-bool Affine2D::Invert(Affine2D& out) const {
-  float det = a * d - b * c;
-  if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
-  float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
-  out = {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
-  return true;
-}
-
-float Affine2D::VerticalScale() const { return std::sqrt(c * c + d * d); }
-
 void UiPlacement::Corners(Vec2 out[4]) const {
   out[0] = toCanvasSpace.Apply({rect.x, rect.y});
   out[1] = toCanvasSpace.Apply({rect.x + rect.width, rect.y});

@@ -5,27 +5,12 @@
 #pragma once
 
 #include "engine/core/object.h"
+#include "engine/math/affine.h"
 #include "engine/math/vec.h"
 
 namespace engine {
 
 class Canvas;
-
-// p' = (a x + c y + tx, b x + d y + ty)
-struct Affine2D {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Affine2D operator*(const Affine2D& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
-  }
-  bool Invert(Affine2D& out) const;
-  static Affine2D Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
-  static Affine2D Scale(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
-  static Affine2D RotateDegrees(float deg);
-  // How much one unit grows vertically (for sizing text).
-  float VerticalScale() const;
-};
 
 // Where an element is: its rectangle in its own units (pivot at 0, 0) and the mapping from those
 // units to the canvas's space (screen pixels, y up, for a screen-space canvas; world units for a

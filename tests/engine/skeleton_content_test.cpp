@@ -22,7 +22,8 @@ std::vector<std::string> CheckFolder(const std::string& root) {
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (entry.path().extension() != ".json") continue;
     std::string name = entry.path().filename().string();
-    if (name == "broken.json" || name == "truncated.json") continue;  // the fixtures' bad examples
+    // the fixtures' bad examples
+    if (name == "broken.json" || name == "truncated.json" || name == "critter_missing_part.json") continue;
     auto text = engine::Assets::ReadText(entry.path());
     if (!text) {
       problems.push_back(name + ": unreadable");

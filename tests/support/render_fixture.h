@@ -37,6 +37,8 @@ class RenderTest : public WorldTest {
     engine::Screen::SetSize(1280, 720);
     engine::Input::Reset();
   }
+  // Another screen size, for a subclass to set in its constructor.
+  void Resize(int w, int h) { w_ = w, h_ = h; }
   // A camera at the origin showing 10 units of height (orthographic size 5).
   static engine::Camera* MakeCamera(engine::Color background = engine::Color::black()) {
     engine::Object* o = world().CreateObject("Main Camera");

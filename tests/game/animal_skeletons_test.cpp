@@ -1,0 +1,322 @@
+// The savanna animals' skeletons (assets/skeletons/<kind>.json): every animation the animals'
+// state components play is there, loops loop, variations return to the idle pose, eyes and mouths
+// swap where they should, events are ones that have sounds, joints stay gentle; and the whole herd
+// drawn through its skeletons in a few poses (kept as pictures with ZORAVEL_TEST_PNG_DIR).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/skeleton.h"
+#include "engine/anim/skeleton_animation.h"
+#include "engine/anim/skeleton_data.h"
+#include "game/sound/skeleton_sound_events.h"
+#include "support/render_fixture.h"
+
+using namespace engine;
+using zoravel::SkeletonSoundEvents;
+using testing_support::RenderTest;
+using testing_support::Rgba;
+
+namespace {
+
+const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion"};
+
+// What each name must be: looping or played once, and what happens to the eyes and the mouth.
+enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
+struct NameCase {
+  const char* name;
+  bool loops;
+  Eyes eyes;
+  bool happyMouth;
+  const char* sameCycleAs;  // a variation whose first and last pose are this loop's first pose
+  std::vector<std::string> events;
+};
+
+const std::vector<NameCase>& Names() {
+  static const std::vector<NameCase> names = {
+      // Played by the savanna animals' state component.
+      {"swing", true, Eyes::Open, false, nullptr, {}},
+      {"swing blink", false, Eyes::BlinksOnce, false, "swing", {"Blink"}},
+      {"fly", true, Eyes::Open, false, nullptr, {}},
+      {"fly blink", false, Eyes::BlinksOnce, false, "fly", {"Blink"}},
+      {"happy", true, Eyes::Open, true, nullptr, {"Call", "Step"}},
+      {"underwater", true, Eyes::Closed, false, nullptr, {"OpenMouth"}},
+      // The animation vocabulary's names, for animals driven by the other state machine.
+      {"swing_blink", false, Eyes::BlinksOnce, false, "swing", {"Blink"}},
+      {"touch", false, Eyes::Open, true, nullptr, {}},
+      {"flying", true, Eyes::Open, false, nullptr, {}},
+      {"flying_blink", false, Eyes::BlinksOnce, false, "flying", {"Blink"}},
+      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
+      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
+  };
+  return names;
+}
+
+class AnimalSkeletons : public testing_support::WorldTest {
+ protected:
+  AnimalSkeletons() : WorldTest(testing_support::GameAssets()) {}
+  void SetUp() override {
+    WorldTest::SetUp();
+    SkeletonData::ClearCache();
+  }
+  static nlohmann::json Rig(const std::string& kind) {
+    std::ifstream in(std::string(testing_support::GameAssets()) + "/art/animals/" + kind + "/rig.json");
+    return nlohmann::json::parse(in, nullptr, false);
+  }
+};
+
+// The pose of every keyed value at time t.
+std::vector<float> Values(const AnimationData& a, float t) {
+  std::vector<float> out;
+  for (const auto& tl : a.values) {
+    float v[4];
+    tl.Evaluate(t, v);
+    out.insert(out.end(), v, v + 4);
+  }
+  return out;
+}
+
+// The slot pose of a variation compared with a loop: every value timeline of one, evaluated in
+// the other (a missing timeline is the setup pose: 0 for rotate/translate, 1 for scale).
+float Keyed(const AnimationData& a, TimelineKind kind, int target, float t, int component) {
+  for (const auto& tl : a.values)
+    if (tl.kind == kind && tl.target == target) {
+      float v[4];
+      tl.Evaluate(t, v);
+      return v[component];
+    }
+  return kind == TimelineKind::Scale || kind == TimelineKind::Color ? 1.0f : 0.0f;
+}
+
+// The eyes slot's picture at time t (-2 before the first key: the setup picture).
+std::string EyesAt(const SkeletonData& d, const AnimationData& a, float t) {
+  int slot = d.FindSlot("eyes");
+  int shown = d.slots[static_cast<size_t>(slot)].attachment;
+  for (const auto& tl : a.attachments)
+    if (tl.slot == slot) {
+      int at = tl.Evaluate(t);
+      if (at != -2) shown = at;
+    }
+  return shown >= 0 ? d.slots[static_cast<size_t>(slot)].attachments[static_cast<size_t>(shown)].name : "";
+}
+
+std::string MouthAt(const SkeletonData& d, const AnimationData& a, float t) {
+  int slot = d.FindSlot("mouth");
+  int shown = d.slots[static_cast<size_t>(slot)].attachment;
+  for (const auto& tl : a.attachments)
+    if (tl.slot == slot) {
+      int at = tl.Evaluate(t);
+      if (at != -2) shown = at;
+    }
+  return shown >= 0 ? d.slots[static_cast<size_t>(slot)].attachments[static_cast<size_t>(shown)].name : "";
+}
+
+TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) {
+  std::set<std::string> soundEvents(SkeletonSoundEvents::kEventNames,
+                                    SkeletonSoundEvents::kEventNames + SkeletonSoundEvents::kEventNameCount);
+  for (const char* kind : kKinds) {
+    SCOPED_TRACE(kind);
+    auto data = SkeletonData::Load(std::string("skeletons/") + kind + ".json");
+    ASSERT_NE(data, nullptr);
+    ASSERT_GE(data->FindSlot("eyes"), 0);
+    ASSERT_GE(data->FindSlot("mouth"), 0);
+    EXPECT_EQ(EyesAt(*data, AnimationData{}, 0), "eyes_open");
+    EXPECT_EQ(MouthAt(*data, AnimationData{}, 0), "mouth_closed");
+    for (const NameCase& c : Names()) {
+      SCOPED_TRACE(c.name);
+      const AnimationData* a = data->FindAnimation(c.name);
+      ASSERT_NE(a, nullptr);
+      const float d = a->duration;
+      // Long enough to be seen, short enough to come round while the animal is looked at.
+      EXPECT_GE(d, 0.4f);
+      EXPECT_LE(d, 4.0f);
+      if (c.loops) {
+        auto first = Values(*a, 0), last = Values(*a, d);
+        ASSERT_EQ(first.size(), last.size());
+        for (size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(first[i], last[i], 1e-3f) << "value " << i;
+        EXPECT_EQ(EyesAt(*data, *a, 0), EyesAt(*data, *a, d));
+      }
+      if (c.sameCycleAs) {
+        // A variation starts and ends on its loop's first pose, so neither change shows a jump.
+        const AnimationData* loop = data->FindAnimation(c.sameCycleAs);
+        ASSERT_NE(loop, nullptr);
+        for (const AnimationData* x : {a, loop})
+          for (const auto& tl : x->values)
+            for (int k = 0; k < (tl.kind == TimelineKind::Rotate ? 1 : 2); ++k) {
+              float start = Keyed(*loop, tl.kind, tl.target, 0, k);
+              EXPECT_NEAR(Keyed(*a, tl.kind, tl.target, 0, k), start, 1e-3f);
+              EXPECT_NEAR(Keyed(*a, tl.kind, tl.target, d, k), start, 1e-3f);
+            }
+      }
+      // The eyes, sampled finely.
+      int closedSamples = 0, openSamples = 0, changes = 0;
+      std::string previous = EyesAt(*data, *a, 0);
+      for (int i = 0; i <= 400; ++i) {
+        std::string e = EyesAt(*data, *a, d * static_cast<float>(i) / 400);
+        EXPECT_TRUE(e == "eyes_closed" || e == "eyes_open") << e;
+        if (e == "eyes_closed") ++closedSamples;
+        if (e == "eyes_open") ++openSamples;
+        if (e != previous) ++changes;
+        previous = e;
+      }
+      switch (c.eyes) {
+        case Eyes::Open: EXPECT_EQ(closedSamples, 0); break;
+        case Eyes::Closed: EXPECT_EQ(openSamples, 0); break;
+        case Eyes::BlinksOnce:
+          EXPECT_EQ(changes, 2);
+          EXPECT_EQ(EyesAt(*data, *a, d), "eyes_open");
+          // A blink is quick: well under half a second.
+          EXPECT_LT(static_cast<float>(closedSamples) * d / 400, 0.3f);
+          break;
+        case Eyes::PeeksOnce:
+          EXPECT_EQ(changes, 2);
+          EXPECT_EQ(EyesAt(*data, *a, d), "eyes_closed");
+          break;
+      }
+      EXPECT_EQ(MouthAt(*data, *a, d * 0.3f), c.happyMouth ? "mouth_happy" : "mouth_closed");
+      EXPECT_EQ(MouthAt(*data, *a, d), MouthAt(*data, *a, 0));
+      // Events: the expected ones, each of them one that makes a sound or lets bubbles rise.
+      std::set<std::string> heard;
+      for (const auto& e : a->events) {
+        const std::string& name = data->events[static_cast<size_t>(e.event)].name;
+        heard.insert(name);
+        EXPECT_TRUE(soundEvents.count(name) || name == "OpenMouth") << name;
+        EXPECT_GE(e.time, 0.0f);
+        EXPECT_LE(e.time, d);
+      }
+      EXPECT_EQ(heard, std::set<std::string>(c.events.begin(), c.events.end()));
+      // Gentle joints: parts joined without an outline never turn far enough to show a seam.
+      for (const auto& tl : a->values) {
+        if (tl.kind != TimelineKind::Rotate) continue;
+        for (const auto& k : tl.keys) EXPECT_LE(std::fabs(k.v[0]), 25.0f) << data->bones[static_cast<size_t>(tl.target)].name;
+      }
+    }
+  }
+}
+
+TEST_F(AnimalSkeletons, SetupPoseMatchesTheArtsRig) {
+  for (const char* kind : kKinds) {
+    SCOPED_TRACE(kind);
+    auto rig = Rig(kind);
+    ASSERT_TRUE(rig.is_object());
+    auto data = SkeletonData::Load(std::string("skeletons/") + kind + ".json");
+    ASSERT_NE(data, nullptr);
+    EXPECT_NEAR(data->height, rig["fullSize"][1].get<float>(), 1e-3f);
+    Skeleton sk(data);
+    sk.SetToSetupPose();
+    sk.UpdateWorldTransform();
+    // The eyes bone is where the rig puts the eyes (the point the under-water test follows).
+    const Affine2D* eyes = sk.FindBoneWorld("eyes");
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_NEAR(eyes->tx, rig["eyes"][0].get<float>(), 2e-3f);
+    EXPECT_NEAR(eyes->ty, rig["eyes"][1].get<float>(), 2e-3f);
+    // Every part's pivot sits at its rig position, drawn in the rig's order.
+    std::vector<SkeletonDrawItem> items;
+    sk.CollectDrawItems(Affine2D{}, Color::white(), items);
+    std::vector<std::string> drawn;
+    for (const auto& it : items) drawn.push_back(*it.image);
+    std::vector<std::string> expected;
+    std::vector<std::pair<int, nlohmann::json>> visible;
+    for (const auto& p : rig["parts"])
+      if (p["visible"].get<bool>()) visible.push_back({p["order"].get<int>(), p});
+    std::sort(visible.begin(), visible.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [order, p] : visible) {
+      expected.push_back(std::string("art/animals/") + kind + "/" + p["file"].get<std::string>());
+      for (const auto& it : items)
+        if (*it.image == expected.back()) {
+          EXPECT_NEAR(it.transform.tx, p["position"][0].get<float>(), 2e-3f) << expected.back();
+          EXPECT_NEAR(it.transform.ty, p["position"][1].get<float>(), 2e-3f) << expected.back();
+        }
+    }
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
+// The herd on a light sky, two rows of four, each drawn through its skeleton.
+class HerdPictures : public RenderTest {
+ protected:
+  HerdPictures() : RenderTest(testing_support::FixtureAssets(), 1280, 720) {}
+  void SetUp() override {
+    RenderTest::SetUp();
+    SkeletonData::ClearCache();
+    ASSERT_TRUE(world().LoadSceneNow("SavannaHerd"));
+    for (SkeletonAnimation* f : world().FindObjectsOfType<SkeletonAnimation>()) herd.push_back(f);
+    ASSERT_EQ(herd.size(), 8u);
+  }
+  // Every animal `seconds` into `animation`, held there and drawn.
+  Bitmap Pose(const std::string& animation, float seconds) {
+    for (SkeletonAnimation* f : herd) {
+      EXPECT_TRUE(f->SetAnimation(0, animation, true)) << f->object().name << " " << animation;
+      f->timeScale = 1;
+      f->Advance(seconds);
+      f->timeScale = 0;
+    }
+    Frames(1);
+    Bitmap img = Frame();
+    std::string file = animation;
+    for (char& ch : file)
+      if (ch == ' ') ch = '_';
+    Keep(img, "herd_" + file);
+    return img;
+  }
+  static Rgba At(const Bitmap& img, Vec2 w) {
+    Vec3 s = Camera::main()->WorldToScreenPoint({w.x, w.y, 0});
+    return PixelAt(img, static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)));
+  }
+  // The centre of a figure's picture, or nothing.
+  static bool Centre(const SkeletonAnimation& f, const std::string& file, Vec2& out) {
+    std::vector<SkeletonDrawItem> items;
+    f.CollectDrawItems(items);
+    for (const auto& it : items)
+      if (it.image->size() >= file.size() && it.image->compare(it.image->size() - file.size(), file.size(), file) == 0) {
+        out = it.transform.Apply({it.width * (0.5f - it.pivot.x), it.height * (0.5f - it.pivot.y)});
+        return true;
+      }
+    return false;
+  }
+  std::vector<SkeletonAnimation*> herd;
+};
+
+bool IsSky(Rgba p) { return std::abs(p.r - 0xbf) < 6 && std::abs(p.g - 0xe3) < 6 && std::abs(p.b - 0xf5) < 6; }
+
+TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) {
+  const std::pair<const char*, float> poses[] = {
+      {"swing", 0.6f}, {"happy", 0.3f}, {"fly", 0.25f}, {"underwater", 0.75f}};
+  for (const auto& [name, t] : poses) {
+    SCOPED_TRACE(name);
+    Bitmap img = Pose(name, t);
+    for (SkeletonAnimation* f : herd) {
+      SCOPED_TRACE(f->object().name);
+      Vec2 body;
+      ASSERT_TRUE(Centre(*f, "/body.svg", body));
+      EXPECT_FALSE(IsSky(At(img, body)));
+    }
+  }
+  // Open eyes, then the same animals mid-blink: the eye spot changes on every one of them.
+  Bitmap open = Pose("swing", 1.0f);
+  std::vector<Vec2> eyes;
+  for (SkeletonAnimation* f : herd) {
+    Vec2 e;
+    ASSERT_TRUE(Centre(*f, "/eyes_open.svg", e)) << f->object().name;
+    eyes.push_back(e);
+  }
+  Bitmap blink = Pose("swing blink", 1.1f);
+  for (size_t i = 0; i < herd.size(); ++i) {
+    SCOPED_TRACE(herd[i]->object().name);
+    Vec2 e;
+    EXPECT_TRUE(Centre(*herd[i], "/eyes_closed.svg", e));
+    EXPECT_FALSE(Centre(*herd[i], "/eyes_open.svg", e));
+    // The same pose as the plain cycle at that time, so only the eyes differ.
+    Rgba a = At(open, eyes[i]), b = At(blink, eyes[i]);
+    EXPECT_TRUE(a.r != b.r || a.g != b.g || a.b != b.b);
+  }
+}
+
+}  // namespace
