@@ -42,6 +42,16 @@ class AnimalMessages : public engine::Component {
   void OnTimedAnimation() { Write("OnTimedAnimation"); }
 };
 
+// Counts the solid contacts that begin and end on its object.
+class ContactCount : public engine::Component {
+ public:
+  int enters = 0, exits = 0;
+  void OnCollisionEnter2D(const engine::Collision2D&) override { ++enters; }
+  void OnCollisionExit2D(const engine::Collision2D&) override { ++exits; }
+};
+
+ZV_COMPONENT(ContactCount) {}
+
 ZV_COMPONENT(AnimalMessages) {
   t.method("OnGoingUnderWater", &AnimalMessages::OnGoingUnderWater);
   t.method("OnLeavingUnderWater", &AnimalMessages::OnLeavingUnderWater);
@@ -53,6 +63,7 @@ ZV_COMPONENT(AnimalMessages) {
 namespace {
 
 using animal_state_test::AnimalMessages;
+using animal_state_test::ContactCount;
 using engine::Vec3;
 using zoravel::AnimalParts;
 using zoravel::AnimalState;
@@ -327,6 +338,30 @@ TEST_F(AnimalStateTest, TheFinaleChangesTheAnimationAndFreezesEvenACarriedAnimal
   EXPECT_EQ(lion->layer, 8);
   EXPECT_FALSE(body->isKinematic());
   EXPECT_EQ(skeleton->sortingOrder, 1);
+}
+
+TEST_F(AnimalStateTest, FreezingAnAnimalStandingOnAnotherKeepsTheirContactWithoutAnExit) {
+  engine::Object* zebra = world().Find("Zebra");
+  auto* zebraState = zebra->GetComponent<AnimalState>();
+  // The zebra stands on the boat, the lion on the zebra.
+  zebra->transform().SetPosition({0, -3, 0});
+  lion->transform().SetPosition({0, -1.8f, 0});
+  lion->SendMessage("OnStartDrag");
+  lion->SendMessage("OnStopDrag");
+  zebra->SendMessage("OnStartDrag");
+  zebra->SendMessage("OnStopDrag");
+  auto* count = lion->AddComponent<ContactCount>();
+  Frames(120);
+  ASSERT_GE(count->enters, 1);
+  const int exitsBefore = count->exits;
+  const int entersBefore = count->enters;
+  zebraState->ChangeAnimation("happy", "happy");
+  zebraState->DisableDrag();
+  Frames(60);
+  EXPECT_EQ(count->exits, exitsBefore) << "a body-type switch is not a contact that ends";
+  EXPECT_EQ(count->enters, entersBefore);
+  engine::ContactPoint2D points[8];
+  EXPECT_GE(body->GetContacts(points, 8), 1) << "the lion still stands on the frozen zebra";
 }
 
 TEST_F(AnimalStateTest, AnAnimalWithoutItsPartsIsLoggedAndNeverCrashes) {
