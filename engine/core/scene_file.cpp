@@ -82,6 +82,17 @@ struct Builder {
   bool ApplyFields(Component& c, const Json& fields, LoadContext& ctx, const std::string& where) {
     for (auto& [key, value] : fields.items()) {
       if (key == "type") continue;
+      if (key == "fields") {
+        // Fields whose names the component entry itself uses ("type", "enabled").
+        if (!value.is_object()) return Fail(where, c.typeName() + ".fields must map field names to values");
+        for (auto& [name, v] : value.items()) {
+          const FieldInfo* f = c.type().FindField(name);
+          if (!f) return Fail(where, "component " + c.typeName() + " has no field \"" + name + "\"");
+          std::string err;
+          if (!f->read(c, v, ctx, err)) return Fail(where, c.typeName() + "." + name + ": " + err);
+        }
+        continue;
+      }
       if (key == "enabled") {
         if (!value.is_boolean()) return Fail(where, c.typeName() + ".enabled must be true or false");
         c.SetEnabled(value.get<bool>());

@@ -3,7 +3,8 @@
 // An object:
 //   { "name": "Boat", "tag": "Untagged", "layer": "Draggable" | 8, "active": true, "keep": false,
 //     "position": [x, y, z], "rotation": degrees-about-z | [x, y, z], "scale": [x, y, z] | s,
-//     "components": [ { "type": "BoatState", "enabled": true, "<field>": value, ... } ],
+//     "components": [ { "type": "BoatState", "enabled": true, "<field>": value, ...,
+//                       "fields": { "type": value } } ],   (for fields named "type" or "enabled")
 //     "children": [ object, ... ] }
 // An instance of a template (assets/templates/<Name>.json, a single object):
 //   { "template": "Name", <any key above but "components">,
