@@ -151,6 +151,14 @@ void Draggable::OnStopDrag() {
   GlobalVars::onBordersObjects.Remove(this);
 }
 
+void Draggable::OnDisable() {
+  if (!isDragged_) return;
+  isDragged_ = false;
+  GlobalVars::releasedObjects.Add(this);
+  GlobalVars::draggedObjects.Remove(this);
+  GlobalVars::onBordersObjects.Remove(this);
+}
+
 void Draggable::OnDestroy() {
   // A carried object that goes (a scene change under a finger) leaves every list at once.
   GlobalVars::draggedObjects.Remove(this);

@@ -36,6 +36,8 @@ class Draggable : public engine::Component {
   void Start() override;
   void Update() override;
   void LateUpdate() override;
+  // Switched off while carried, it counts as let go: an inactive object never hears the release.
+  void OnDisable() override;
   void OnDestroy() override;
 
   // Drag messages.

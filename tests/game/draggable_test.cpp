@@ -300,6 +300,21 @@ TEST_F(FollowersTest, ADestroyedObjectLeavesTheListsAndNoFollowerReadsIt) {
   EXPECT_EQ(glider->transform().position(), glide);
 }
 
+TEST_F(FollowersTest, AnObjectSwitchedOffWhileCarriedCountsAsLetGo) {
+  Draggable* a = Animal("Zebra", {-kHalfW, 0}, false);
+  Frames(1);
+  a->object().SendMessage("OnStartDrag");
+  Frames(2);
+  ASSERT_EQ(follow->target.get(), &a->object());
+  a->object().SetActive(false);  // the release message can no longer reach it
+  EXPECT_EQ(GlobalVars::draggedObjects.Count(), 0);
+  EXPECT_EQ(GlobalVars::onBordersObjects.Count(), 0);
+  Frames(1);
+  EXPECT_EQ(follow->target.get(), nullptr);
+  EXPECT_FALSE(reset->anAnimalIsDragged) << "the camera may return to rest";
+  EXPECT_EQ(GlobalVars::releasedObjects.Count(), 0);
+}
+
 // ---- a scene change under a finger, with the real drag driver ----
 
 class DraggableSceneTest : public testing_support::WorldTest {

@@ -19,6 +19,7 @@
 #include "engine/render/texture.h"
 #include "game/animals/boat_state.h"
 #include "game/app/global_vars.h"
+#include "game/camera/camera_follow_2d.h"
 #include "game/camera/camera_handler.h"
 #include "support/world_fixture.h"
 
@@ -75,6 +76,11 @@ TEST_F(CameraScenarioTest, APanCoastsAndStopsAtTheBoundsAndTheCameraFollowsTheDr
   ASSERT_NE(boat, nullptr);
   auto* handler = cam->GetComponent<CameraHandler>();
   auto* boatState = boat->GetComponent<BoatState>();
+  auto* follow = cam->GetComponent<CameraFollow2D>();
+  ASSERT_NE(follow, nullptr);
+  Transform* targetTransform = boat->transform().Find("BoatCameraTarget");
+  ASSERT_NE(targetTransform, nullptr);
+  Object* boatTarget = &targetTransform->object();
   ASSERT_NE(handler, nullptr);
 
   // Frames of the script: the first pan glides in frames 31-37 and the finger lifts in 37; its
@@ -100,9 +106,10 @@ TEST_F(CameraScenarioTest, APanCoastsAndStopsAtTheBoundsAndTheCameraFollowsTheDr
     }
     if (boatState->isDragging && f > 400) {
       draggedSeen = true;
+      ASSERT_EQ(follow->target.get(), boatTarget) << "frame " << f;
       boatDragged = boat->transform().position();
       camDragged = c;
-      targetDragged = boat->transform().Find("BoatCameraTarget")->position();
+      targetDragged = targetTransform->position();
     }
   }
   EXPECT_EQ(player.errors(), 0);
