@@ -200,6 +200,23 @@ TEST_F(MagneticJointTest, NoFrictionObjectsAreNeverBound) {
   EXPECT_EQ(Mag("B")->JointCount(), 0);
 }
 
+TEST_F(MagneticJointTest, TriggerOverlapsAreNotContacts) {
+  Preferences::SetBool(TweakList::magJointsEnabled, true);
+  Preferences::SetBool(TweakList::showMagJoints, true);
+  Preferences::SetBool(TweakList::jointCade, true);
+  Place("A", {-8.2f, 2});  // falls through the sensor
+  Object* sensor = world().CreateObject("Sensor");
+  sensor->transform().SetPosition({-8.2f, 2, 0});
+  sensor->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Kinematic;
+  auto* box = sensor->AddComponent<BoxCollider2D>();
+  box->size = {2, 2};
+  box->isTrigger = true;
+  Frames(40);
+  EXPECT_LT(Obj("A")->transform().position().y, 0.5f) << "it fell through";
+  EXPECT_TRUE(Mag("A")->visibleJoints.empty());
+  EXPECT_EQ(Mag("A")->JointCount(), 0);
+}
+
 TEST_F(MagneticJointTest, StaticSceneryBindsNothing) {
   Preferences::SetBool(TweakList::magJointsEnabled, true);
   Place("A", {-8.2f, -3.5f});  // alone on the ground, which has no body

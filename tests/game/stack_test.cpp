@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
@@ -312,6 +313,20 @@ TEST_F(StackYardTest, HigherAnimalsAreDrawnInFront) {
   EXPECT_EQ(order("A"), 1);
   EXPECT_EQ(order("B"), 2);
   EXPECT_EQ(order("C"), 3);
+}
+
+TEST_F(StackYardTest, SkeletonFiguresAreOrderedLikeSprites) {
+  // C is drawn by its skeleton alone.
+  world().Destroy(Obj("C")->GetComponent<Drawable>());
+  LogCapture quiet;  // a figure without skeleton data says so; its drawing order is still kept
+  auto* figure = Obj("C")->AddComponent<SkeletonAnimation>();
+  Frames(1);
+  ASSERT_EQ(Obj("C")->GetComponent<Drawable>(), nullptr);
+  Pile();
+  Frames(40);
+  EXPECT_EQ(Obj("A")->GetComponent<Drawable>()->sortingOrder, 1);
+  EXPECT_EQ(Obj("B")->GetComponent<Drawable>()->sortingOrder, 2);
+  EXPECT_EQ(figure->sortingOrder, 3);
 }
 
 }  // namespace
