@@ -47,14 +47,14 @@ const std::vector<NameCase>& Names() {
       {"fly", true, Eyes::Open, false, nullptr, {}},
       {"fly blink", false, Eyes::BlinksOnce, false, "fly", {"Blink"}},
       {"happy", true, Eyes::Open, true, nullptr, {"Call", "Step"}},
-      {"underwater", true, Eyes::Closed, false, nullptr, {"OpenMouth"}},
+      {"underwater", true, Eyes::Closed, false, nullptr, {"open_mouth"}},
       // The animation vocabulary's names, for animals driven by the other state machine.
       {"swing_blink", false, Eyes::BlinksOnce, false, "swing", {"Blink"}},
       {"touch", false, Eyes::Open, true, nullptr, {}},
       {"flying", true, Eyes::Open, false, nullptr, {}},
       {"flying_blink", false, Eyes::BlinksOnce, false, "flying", {"Blink"}},
-      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
-      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
+      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"open_mouth"}},
+      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"open_mouth"}},
   };
   return names;
 }
@@ -187,7 +187,7 @@ TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) 
       for (const auto& e : a->events) {
         const std::string& name = data->events[static_cast<size_t>(e.event)].name;
         heard.insert(name);
-        EXPECT_TRUE(soundEvents.count(name) || name == "OpenMouth") << name;
+        EXPECT_TRUE(soundEvents.count(name) || name == "open_mouth") << name;
         EXPECT_GE(e.time, 0.0f);
         EXPECT_LE(e.time, d);
       }
