@@ -144,11 +144,11 @@ def swing(rig):
         bone_entry(a, "neck", "rotate", rotate(wave(T, 2, phase=3)))
         bone_entry(a, "head", "rotate", rotate(wave(T, 2.5, phase=2)))
     else:
-        bone_entry(a, "head", "rotate", rotate(wave(T, 3 if low else 2.5, phase=3)))
+        bone_entry(a, "head", "rotate", rotate(wave(T, 3, phase=3)))
     if rig.has("tail"):
-        bone_entry(a, "tail", "rotate", rotate(wave(T, 5 if low else 9, phase=1)))
+        bone_entry(a, "tail", "rotate", rotate(wave(T, 6 if low else 12, phase=1)))
     for i, ear in enumerate(rig.ears):
-        bone_entry(a, ear, "rotate", rotate(wave(T, 5, cycles=2, phase=i)))
+        bone_entry(a, ear, "rotate", rotate(wave(T, 6, cycles=2, phase=i)))
     if rig.has("trunk"):
         bone_entry(a, "trunk", "rotate", rotate(wave(T, 6, phase=2)))
     if rig.has("mane"):
