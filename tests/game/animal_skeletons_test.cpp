@@ -47,14 +47,14 @@ const std::vector<NameCase>& Names() {
       {"fly", true, Eyes::Open, false, nullptr, {}},
       {"fly blink", false, Eyes::BlinksOnce, false, "fly", {"Blink"}},
       {"happy", true, Eyes::Open, true, nullptr, {"Call", "Step"}},
-      {"underwater", true, Eyes::Closed, false, nullptr, {"OpenMouth"}},
+      {"underwater", true, Eyes::Closed, false, nullptr, {"open_mouth"}},
       // The animation vocabulary's names, for animals driven by the other state machine.
       {"swing_blink", false, Eyes::BlinksOnce, false, "swing", {"Blink"}},
       {"touch", false, Eyes::Open, true, nullptr, {}},
       {"flying", true, Eyes::Open, false, nullptr, {}},
       {"flying_blink", false, Eyes::BlinksOnce, false, "flying", {"Blink"}},
-      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
-      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"OpenMouth"}},
+      {"underwater_blink", false, Eyes::PeeksOnce, false, "underwater", {"open_mouth"}},
+      {"underwater blink", false, Eyes::PeeksOnce, false, "underwater", {"open_mouth"}},
   };
   return names;
 }
@@ -187,7 +187,7 @@ TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) 
       for (const auto& e : a->events) {
         const std::string& name = data->events[static_cast<size_t>(e.event)].name;
         heard.insert(name);
-        EXPECT_TRUE(soundEvents.count(name) || name == "OpenMouth") << name;
+        EXPECT_TRUE(soundEvents.count(name) || name == "open_mouth") << name;
         EXPECT_GE(e.time, 0.0f);
         EXPECT_LE(e.time, d);
       }
@@ -299,13 +299,22 @@ TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) {
       EXPECT_FALSE(IsSky(At(img, body)));
     }
   }
-  // Open eyes, then the same animals mid-blink: the eye spot changes on every one of them.
-  Bitmap open = Pose("swing", 1.0f);
-  std::vector<Vec2> eyes;
+  // Open eyes, then the same animals mid-blink: the eyes' box changes on every one of them.
+  Bitmap open = Pose("swing", 1.1f);
+  std::vector<std::pair<Vec2, Vec2>> boxes;  // screen corners of each eyes_open picture
   for (SkeletonAnimation* f : herd) {
-    Vec2 e;
-    ASSERT_TRUE(Centre(*f, "/eyes_open.svg", e)) << f->object().name;
-    eyes.push_back(e);
+    std::vector<SkeletonDrawItem> items;
+    f->CollectDrawItems(items);
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (const auto& it : items)
+      if (it.image->find("/eyes_open.svg") != std::string::npos)
+        for (Vec2 c : it.corners) {
+          Vec3 px = Camera::main()->WorldToScreenPoint({c.x, c.y, 0});
+          lo = {std::min(lo.x, px.x), std::min(lo.y, px.y)};
+          hi = {std::max(hi.x, px.x), std::max(hi.y, px.y)};
+        }
+    ASSERT_LT(lo.x, hi.x) << f->object().name;
+    boxes.push_back({lo, hi});
   }
   Bitmap blink = Pose("swing blink", 1.1f);
   for (size_t i = 0; i < herd.size(); ++i) {
@@ -313,9 +322,15 @@ TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) {
     Vec2 e;
     EXPECT_TRUE(Centre(*herd[i], "/eyes_closed.svg", e));
     EXPECT_FALSE(Centre(*herd[i], "/eyes_open.svg", e));
-    // The same pose as the plain cycle at that time, so only the eyes differ.
-    Rgba a = At(open, eyes[i]), b = At(blink, eyes[i]);
-    EXPECT_TRUE(a.r != b.r || a.g != b.g || a.b != b.b);
+    // The same pose as the plain cycle at that time, so only the eyes differ, and they do.
+    int changed = 0, all = 0;
+    for (int y = static_cast<int>(boxes[i].first.y); y < static_cast<int>(boxes[i].second.y); ++y)
+      for (int x = static_cast<int>(boxes[i].first.x); x < static_cast<int>(boxes[i].second.x); ++x) {
+        Rgba a = PixelAt(open, x, y), b = PixelAt(blink, x, y);
+        ++all;
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ++changed;
+      }
+    EXPECT_GT(changed, all / 5) << changed << " of " << all;
   }
 }
 

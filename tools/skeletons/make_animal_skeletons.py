@@ -9,7 +9,7 @@ Every skeleton gets the same set of animations, tuned per kind where a part call
   "fly"          carried: legs dangling and paddling, tail swinging, head looking about
   "fly blink"    the same with one blink and a "Blink" event
   "underwater"   eyes closed, cheeks puffed, slow floaty paddling, and once a cycle a "blub" of
-                 the mouth with an "OpenMouth" event (bubbles from the mouth)
+                 the mouth with an "open_mouth" event (bubbles from the mouth)
   "underwater blink"  the same with the eyes peeking open once
   "touch"        a short start when touched (one-shot)
 and the underscore names of the animation vocabulary ("swing_blink", "flying", "flying_blink",
@@ -144,11 +144,11 @@ def swing(rig):
         bone_entry(a, "neck", "rotate", rotate(wave(T, 2, phase=3)))
         bone_entry(a, "head", "rotate", rotate(wave(T, 2.5, phase=2)))
     else:
-        bone_entry(a, "head", "rotate", rotate(wave(T, 3 if low else 2.5, phase=3)))
+        bone_entry(a, "head", "rotate", rotate(wave(T, 3, phase=3)))
     if rig.has("tail"):
-        bone_entry(a, "tail", "rotate", rotate(wave(T, 5 if low else 9, phase=1)))
+        bone_entry(a, "tail", "rotate", rotate(wave(T, 6 if low else 12, phase=1)))
     for i, ear in enumerate(rig.ears):
-        bone_entry(a, ear, "rotate", rotate(wave(T, 5, cycles=2, phase=i)))
+        bone_entry(a, ear, "rotate", rotate(wave(T, 6, cycles=2, phase=i)))
     if rig.has("trunk"):
         bone_entry(a, "trunk", "rotate", rotate(wave(T, 6, phase=2)))
     if rig.has("mane"):
@@ -218,11 +218,11 @@ def fly(rig):
 def underwater(rig):
     T = UNDER_T
     a = {"duration": T}
-    # Once a cycle the mouth opens for a "blub": the "OpenMouth" event lets bubbles rise from it.
+    # Once a cycle the mouth opens for a "blub": the "open_mouth" event lets bubbles rise from it.
     a["slots"] = {"eyes": {"attachment": [{"time": 0, "name": "eyes_closed"}]},
                   "mouth": {"attachment": [{"time": 0, "name": "mouth_closed"}, {"time": 2.2, "name": "mouth_happy"},
                                            {"time": 2.5, "name": "mouth_closed"}]}}
-    a["events"] = [{"time": 2.2, "name": "OpenMouth"}]
+    a["events"] = [{"time": 2.2, "name": "open_mouth"}]
     # Holding its breath: cheeks puffed (a fuller mouth, a slightly rounder head), drifting.
     bone_entry(a, "mouth", "scale", scale(wave(T, 1, cycles=2), 0.1, 0.1, base=(1.3, 1.25)))
     bone_entry(a, "head", "scale", scale(wave(T, 1, cycles=2), 0.025, 0.03))
@@ -315,7 +315,7 @@ def build(kind, rig):
         "skeleton": {"height": r3(rig["fullSize"][1])},
         "bones": bones,
         "slots": [s for _, s in slots],
-        "events": {"Step": {}, "Call": {}, "Blink": {}, "OpenMouth": {}},
+        "events": {"Step": {}, "Call": {}, "Blink": {}, "open_mouth": {}},
         "mix": {"default": 0.2},
         "animations": anims,
     }
