@@ -50,7 +50,9 @@ void QuadVertices(std::vector<Vec3>& out, float x0, float y0, float x1, float y1
 }  // namespace
 
 void Water::CreateWater(float minX, float maxX, int, int, float, float, float waveWaitMinArg, float waveWaitMaxArg) {
-  StartRoutine(MoveWave(engine::Random::Range(waveWaitMinArg, waveWaitMaxArg)));
+  // Made again: one wave routine, not two.
+  if (waveRoutine_) StopRoutine(waveRoutine_);
+  waveRoutine_ = StartRoutine(MoveWave(engine::Random::Range(waveWaitMinArg, waveWaitMaxArg)));
   SpawnWater(minX, maxX - minX, -3, -20);
 }
 
@@ -226,7 +228,7 @@ engine::Routine Water::MoveWave(float seconds) {
       Splash(surface.xpositions[static_cast<size_t>(run.start + k)], strength, std::nullopt, false);
   }
   surface.waveSplashed = false;
-  StartRoutine(MoveWave(engine::Random::Range(waveWaitMin, waveWaitMax)));
+  waveRoutine_ = StartRoutine(MoveWave(engine::Random::Range(waveWaitMin, waveWaitMax)));
   co_await engine::NextFrame{};
 }
 
