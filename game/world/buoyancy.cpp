@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -23,7 +24,9 @@ ZV_COMPONENT(Buoyancy) {
 
 Water* Buoyancy::FindWater() {
   if (Water* w = water.get(); w && w->created()) return w;
-  // The level's sea is made at run time: look for it until it exists.
+  // The level's sea is made at run time: look for it until it exists, twice a second at most.
+  if (engine::Time::time < nextSearch_) return nullptr;
+  nextSearch_ = engine::Time::time + 0.5;
   for (Water* w : engine::World::Get().FindObjectsOfType<Water>())
     if (w->created()) {
       water = engine::Handle<Water>(w);

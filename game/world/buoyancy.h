@@ -34,6 +34,7 @@ class Buoyancy : public engine::Component {
  private:
   Water* FindWater();
   float submerged_ = 0;
+  double nextSearch_ = -1;
 };
 
 }  // namespace zoravel

@@ -35,19 +35,24 @@ namespace {
 using engine::Vec3;
 
 // The four corners of segment i's quad, in world space: top left, top right, bottom left, bottom
-// right.
+// right. The right edge reaches a hair into the next segment, a little more at the floor: the
+// renderer fills exact rectangles to whole pixels, which would leave thin gaps of sky between the
+// quads of a flat sea; slanted edges shared with the neighbour leave none.
+constexpr float kSeamOverlap = 0.01f;
 void QuadVertices(std::vector<Vec3>& out, float x0, float y0, float x1, float y1, float bottom, float z) {
   out.resize(4);
   out[0] = {x0, y0, z};
-  out[1] = {x1, y1, z};
+  out[1] = {x1 + kSeamOverlap, y1, z};
   out[2] = {x0, bottom, z};
-  out[3] = {x1, bottom, z};
+  out[3] = {x1 + 2 * kSeamOverlap, bottom, z};
 }
 
 }  // namespace
 
 void Water::CreateWater(float minX, float maxX, int, int, float, float, float waveWaitMinArg, float waveWaitMaxArg) {
-  StartRoutine(MoveWave(engine::Random::Range(waveWaitMinArg, waveWaitMaxArg)));
+  // Made again: one wave routine, not two.
+  if (waveRoutine_) StopRoutine(waveRoutine_);
+  waveRoutine_ = StartRoutine(MoveWave(engine::Random::Range(waveWaitMinArg, waveWaitMaxArg)));
   SpawnWater(minX, maxX - minX, -3, -20);
 }
 
@@ -223,7 +228,7 @@ engine::Routine Water::MoveWave(float seconds) {
       Splash(surface.xpositions[static_cast<size_t>(run.start + k)], strength, std::nullopt, false);
   }
   surface.waveSplashed = false;
-  StartRoutine(MoveWave(engine::Random::Range(waveWaitMin, waveWaitMax)));
+  waveRoutine_ = StartRoutine(MoveWave(engine::Random::Range(waveWaitMin, waveWaitMax)));
   co_await engine::NextFrame{};
 }
 

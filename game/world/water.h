@@ -90,6 +90,7 @@ class Water : public engine::Component {
   engine::Object* MakeSegment(int index);
   std::vector<float> lineHeights_;
   bool warnedSegment_ = false;
+  uint64_t waveRoutine_ = 0;
 };
 
 // A plain list of water bodies.

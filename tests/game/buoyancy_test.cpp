@@ -101,6 +101,12 @@ TEST_F(BuoyancyTest, ABoatFloatsLevelAndRidesTheWaves) {
   EXPECT_LT(std::fabs(boat->rotation()), 2.0f);
 }
 
+TEST_F(BuoyancyTest, BeyondTheSimulatedStripTheSeaIsAtRest) {
+  Rigidbody2D* rb = Body({40, -1}, {1, 1}, 1, 0.3f);
+  Frames(480);
+  EXPECT_NEAR(rb->position().y, -3 - 0.3f + 0.5f, 0.05f);
+}
+
 TEST_F(BuoyancyTest, BodiesAwayFromTheSeaOrNotDynamicAreLeftAlone) {
   Rigidbody2D* dry = Body({0, 3}, {1, 1}, 1, 0.3f);
   dry->gravityScale = 0;

@@ -2,12 +2,14 @@
 // that keeps it under the camera, and bodies splashing into its triggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -16,6 +18,9 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "game/sound/water_sound_definition.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/project.h"
+#include "game/world/generate_wave_script.h"
 #include "game/world/water.h"
 #include "game/world/water_detector.h"
 #include "game/world/water_director.h"
@@ -132,7 +137,11 @@ TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
   ASSERT_EQ(mesh->vertices.size(), 4u);
   EXPECT_FLOAT_EQ(mesh->vertices[0].x, x[10]);
   EXPECT_FLOAT_EQ(mesh->vertices[0].y, y[10]);
-  EXPECT_FLOAT_EQ(mesh->vertices[1].x, x[11]);
+  // The right edge reaches a hair into the next segment so no sky shows between them.
+  EXPECT_GE(mesh->vertices[1].x, x[11]);
+  EXPECT_NEAR(mesh->vertices[1].x, x[11], 0.011f);
+  EXPECT_NEAR(mesh->vertices[3].x, x[11], 0.021f);
+  EXPECT_FLOAT_EQ(mesh->vertices[2].x, x[10]);
   EXPECT_FLOAT_EQ(mesh->vertices[1].y, y[11]);
   EXPECT_FLOAT_EQ(mesh->vertices[2].y, -20);
   EXPECT_FLOAT_EQ(mesh->vertices[3].z, 10);
@@ -272,6 +281,76 @@ TEST_F(WaterTest, ANarrowStripKeepsEveryWaveInside) {
     moved |= y != -3.0f;
   }
   EXPECT_TRUE(moved);
+}
+
+TEST_F(WaterTest, CreateWaterRestsAtMinusThreeOverTheFloorAndKeepsOneWaveRoutine) {
+  Water* w = MakeWater(0, 0);
+  w->CreateWater(-4, 6, 1, 2, -1, -2, 0.05f, 0.05f);  // the wave ranges given here are not kept
+  EXPECT_EQ(w->surface.nodeCount(), 51);
+  EXPECT_FLOAT_EQ(w->surface.baseheight, -3);
+  EXPECT_FLOAT_EQ(w->surface.bottom, -20);
+  EXPECT_EQ(w->waveRangeMin, 6);
+  w->CreateWater(-4, 6, 6, 30, -0.01f, -0.18f, 0.05f, 0.05f);  // made again
+  Frames(10);  // past the first pause: each live wave routine has started its next pause
+  EXPECT_EQ(w->transform().childCount(), 100) << "the first strip's objects are gone";
+  EXPECT_EQ(world().pendingTimerCount(), 1u) << "one wave routine waiting";
+}
+
+TEST_F(WaterTest, WavySheetReadsNoVertexPastItsMesh) {
+  struct Case {
+    int vertices;
+    bool waves;
+  };
+  for (Case c : {Case{121, false}, Case{121, true}, Case{5, false}, Case{0, true}, Case{200, false}}) {
+    world().Reset();
+    SCOPED_TRACE(c.vertices);
+    Object* o = world().CreateObject("Sheet");
+    o->transform().SetPosition({2, 1, 0});
+    auto* mesh = o->AddComponent<MeshRenderer>();
+    for (int k = 0; k < c.vertices; ++k) mesh->vertices.push_back({static_cast<float>(k % 11), static_cast<float>(k / 11), 0});
+    auto* g = o->AddComponent<zoravel::GenerateWaveScript>();
+    g->waves = c.waves;
+    Frames(2);
+    ASSERT_EQ(static_cast<int>(mesh->vertices.size()), c.vertices);
+    for (int k = 0; k < c.vertices; ++k) {
+      const float z = mesh->vertices[static_cast<size_t>(k)].z;
+      if (k >= 121) {
+        EXPECT_EQ(z, 0.0f) << k;  // beyond the 11 x 11 grid: untouched
+        continue;
+      }
+      const float row = static_cast<float>(k / 11);
+      EXPECT_GE(z, -row - 1e-4f) << k;
+      EXPECT_LE(z, 5 - row + 1e-4f) << k;
+    }
+  }
+}
+
+class ShippedSeaTest : public testing_support::WorldTest {
+ protected:
+  ShippedSeaTest() : WorldTest(testing_support::GameAssets()) {}
+};
+
+TEST_F(ShippedSeaTest, TemplatesCarryTheSeaAndItsSoundsExist) {
+  LogCapture log;
+  Object* o = world().Instantiate("WaterManager");
+  ASSERT_NE(o, nullptr);
+  Water* w = o->GetComponent<Water>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->splashSounds.size(), 3u);
+  EXPECT_EQ(w->exitSounds.size(), 2u);
+  for (const auto* list : {&w->splashSounds, &w->exitSounds})
+    for (const std::string& clip : *list) EXPECT_NE(AudioClips::Load(clip), nullptr) << clip;
+  const auto& layers = Project::Get().sortingLayers();
+  EXPECT_NE(std::find(layers.begin(), layers.end(), w->sortingLayerName), layers.end()) << w->sortingLayerName;
+  EXPECT_TRUE(w->topWaterMaterial);
+  EXPECT_GE(Project::Get().LayerFromName("SeaForPrecipitation"), 0);
+  w->CreateWater(-12, 12, 6, 30, -0.01f, -0.18f, 5, 15);
+  ASSERT_TRUE(w->created());
+  MeshRenderer* mesh = w->meshes[0].get();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->sprite, "art/savana/sea_body.svg");
+  EXPECT_TRUE(Assets::Exists(Assets::Path(mesh->sprite)));
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << log.Text();
 }
 
 // ---- the director ----
