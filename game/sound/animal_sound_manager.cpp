@@ -48,6 +48,7 @@ ZV_COMPONENT(AnimalSoundManager) {
 void AnimalSoundManager::Start() {
   audioSource = GetComponent<engine::AudioSource>();
   if (!audioSource.get()) engine::Log::Warn("AnimalSoundManager on ", object().name, ": no sound emitter; silent");
+  if (!mainCamera.get()) mainCamera = engine::Camera::main();  // the level's camera unless the scene names one
   if (!mainCamera.get()) engine::Log::Warn("AnimalSoundManager on ", object().name, ": no camera; full loudness");
 }
 

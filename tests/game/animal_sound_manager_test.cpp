@@ -256,7 +256,8 @@ TEST_F(AnimalSoundManagerTest, FinalModeOnlyCelebratesEveryTwoToFourSecondsAtThe
 TEST_F(AnimalSoundManagerTest, WithoutCameraFullLoudnessWithoutEmitterSilenceNeverACrash) {
   engine::LogCapture log;
   AnimalSoundManager* noCamera = MakeAnimal("Crocodile", {500, 0, 0});
-  noCamera->mainCamera = nullptr;
+  noCamera->mainCamera = nullptr;  // and no camera in the scene to fall back on
+  for (auto* cam : world().FindObjectsOfType<engine::Camera>()) cam->object().tag = "Untagged";
   engine::Object* mute = world().CreateObject("Flamingo");
   mute->AddComponent<engine::Rigidbody2D>()->gravityScale = 0;
   auto* silent = mute->AddComponent<AnimalSoundManager>();
