@@ -13,6 +13,8 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/audio/audio_clip.h"
+#include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
 #include "game/sound/animal_sound_manager.h"
 #include "support/world_fixture.h"
@@ -275,6 +277,41 @@ TEST_F(AnimalSoundManagerTest, WithoutCameraFullLoudnessWithoutEmitterSilenceNev
   ASSERT_EQ(Audio::played().size(), 1u);
   EXPECT_EQ(Audio::played()[0].origin, "Crocodile");
   EXPECT_GE(Audio::played()[0].volume, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+class ShippedVoicesTest : public testing_support::WorldTest {
+ protected:
+  ShippedVoicesTest() : WorldTest(testing_support::GameAssets()) {}
+};
+
+TEST_F(ShippedVoicesTest, EverySavannaKindFindsItsTenClipsInTheShippedSounds) {
+  const std::vector<std::string> kinds = {"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"};
+  for (const std::string& kind : kinds) {
+    AnimalSoundManager v;
+    v.ApplyShippedClips(kind);
+    for (const std::string* clip :
+         {&v.touchSound, &v.goingUnderWaterSound, &v.timedEventUnderWaterSound, &v.timedEventAboveWaterSound,
+          &v.thrownSound, &v.animalVSAnimal1Sound, &v.animalVSAnimal2Sound, &v.animalVSBoat1Sound,
+          &v.animalVSBoat2Sound, &v.animalFinalSound})
+      EXPECT_TRUE(engine::AudioClips::Load(*clip) != nullptr) << kind << ": " << *clip;
+    EXPECT_EQ(v.touchSound, "animals/" + kind + "/touch.wav");
+  }
+}
+
+TEST_F(ShippedVoicesTest, AStartingVoiceTakesTheShippedClipsOfItsKindAndKeepsTheSceneOnes) {
+  engine::Object* o = world().CreateObject("Animal");
+  o->AddComponent<zoravel::AnimalIdentifier>()->type = zoravel::AnimalIdentifier::Type::Lion;
+  auto* v = o->AddComponent<AnimalSoundManager>();
+  v->useShippedClips = true;
+  v->thrownSound = "animals/call.wav";
+  Frames(1);
+  EXPECT_EQ(v->touchSound, "animals/Lion/touch.wav");
+  EXPECT_EQ(v->animalFinalSound, "animals/Lion/final.wav");
+  EXPECT_EQ(v->thrownSound, "animals/call.wav");
 }
 
 }  // namespace
