@@ -25,6 +25,11 @@ ZV_COMPONENT(AnimalState) {
   t.method("RunAnimation", &AnimalState::RunAnimation);
 }
 
+const std::vector<std::string>& AnimalState::AnimationNames() {
+  static const std::vector<std::string> names = {"swing", "swing blink", "fly", "fly blink", "happy", "underwater"};
+  return names;
+}
+
 bool AnimalState::IsDragging(const engine::Object& o) {
   const AnimalState* s = o.GetComponent<AnimalState>();
   return s && s->isDragging;

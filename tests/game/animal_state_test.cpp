@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/core/content_lint.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -98,6 +99,12 @@ class AnimalStateTest : public testing_support::WorldTest {
   engine::Collider2D* collider = nullptr;
   float eyesOffset = 0;
 };
+
+TEST_F(AnimalStateTest, TheSeaSceneAndTheAnimalTemplatesLintClean) {
+  for (const std::string& p : engine::LintContent())
+    for (const char* mine : {"AnimalsAtSea", "SavannaCritter", "DinoCritter", "Bubbles"})
+      EXPECT_EQ(p.find(mine), std::string::npos) << p;
+}
 
 TEST_F(AnimalStateTest, AWaitingAnimalIsStillSmallerBehindAndSwings) {
   EXPECT_TRUE(body->isKinematic());
