@@ -218,10 +218,17 @@ TEST_F(AnimalStateTest, ReleaseGlidesTheCameraToRestHeightKeepingXAndZ) {
 
 TEST_F(AnimalStateTest, IdleVariationsComeEveryFourToSixSecondsOverTheLoop) {
   std::vector<double> times;
-  bool sawVariation = false;
+  int sawVariation = 0, backToLoop = 0;
+  int sinceVariation = -1;
   for (int i = 0; i < 60 * 30; ++i) {
+    const size_t before = AnimalMessages::Lines().size();
     Frames(1);
-    sawVariation |= Playing() == "swing blink";
+    if (AnimalMessages::Lines().size() > before) {
+      sinceVariation = 0;
+      sawVariation += Playing() == "swing blink";
+    } else if (sinceVariation >= 0 && ++sinceVariation == 40) {
+      backToLoop += Playing() == "swing";  // the variation lasts 0.5 s
+    }
   }
   for (const auto& l : AnimalMessages::Lines())
     if (l.what == "Lion:OnTimedAnimation") times.push_back(l.time);
@@ -233,8 +240,8 @@ TEST_F(AnimalStateTest, IdleVariationsComeEveryFourToSixSecondsOverTheLoop) {
     EXPECT_GE(times[i] - times[i - 1], 4.0 - 1e-6) << i;
     EXPECT_LE(times[i] - times[i - 1], 6.0 + 2.0 / 60) << i;
   }
-  EXPECT_TRUE(sawVariation);
-  EXPECT_EQ(Playing(), "swing") << "the loop comes back after each variation";
+  EXPECT_EQ(sawVariation, static_cast<int>(times.size())) << "each message comes with the variation playing";
+  EXPECT_GE(backToLoop, static_cast<int>(times.size()) - 1) << "the loop comes back after each variation";
 }
 
 TEST_F(AnimalStateTest, EyesAtTheSeaLineCountAsAbove) {
