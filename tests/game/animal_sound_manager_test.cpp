@@ -13,6 +13,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/ui/text.h"
 #include "engine/audio/audio_clip.h"
 #include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
@@ -146,10 +147,13 @@ TEST_F(AnimalSoundManagerTest, TheDistanceFromTheCameraCapsTheVolume) {
 TEST_F(AnimalSoundManagerTest, AFastFreeAnimalWhoopsOncePerThrow) {
   AnimalSoundManager* v = MakeAnimal("Giraffe", {0, 0, 0});
   auto* body = v->GetComponent<engine::Rigidbody2D>();
+  auto* display = world().CreateObject("Speed")->AddComponent<engine::Text>();
+  v->velocity = display;
   Frames(1);
   body->SetVelocity({25, 0});
   Frames(20);
   EXPECT_EQ(Clips("Giraffe"), std::vector<std::string>{"music_b.wav"});
+  EXPECT_EQ(display->text, "25.0") << "the optional speed display";
   EXPECT_TRUE(v->isThrown);
   body->SetVelocity({1, 0});
   Frames(2);
