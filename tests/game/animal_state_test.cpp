@@ -12,11 +12,14 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "game/animals/animal_parts.h"
 #include "game/animals/animal_state.h"
+#include "game/drag/drag_rigid_body_2d.h"
 #include "support/world_fixture.h"
 
 namespace animal_state_test {
@@ -403,6 +406,44 @@ TEST_F(AnimalStateTest, AnUnknownAnimationNameIsWarnedAndKeepsWhatPlays) {
   EXPECT_GE(log.Count(engine::LogLevel::Warning), 1);
   Frames(60 * 7);
   EXPECT_EQ(Playing(), "swing");
+}
+
+}  // namespace
+
+namespace {
+
+// The drag driver and the animal together: a finger on a waiting animal (a trigger) picks it up,
+// carries it, and lets it go.
+class AnimalDragTest : public testing_support::WorldTest {};
+
+TEST_F(AnimalDragTest, AFingerPicksUpAWaitingAnimalCarriesItAndLetsItGo) {
+  engine::Screen::SetSize(1280, 720);
+  engine::Input::Reset();
+  ASSERT_TRUE(world().LoadSceneNow("AnimalsAtSea"));
+  engine::Object* cam = world().Find("Main Camera");
+  cam->AddComponent<zoravel::DragRigidBody2D>();
+  engine::Object* lion = world().Find("Lion");
+  auto* state = lion->GetComponent<AnimalState>();
+  auto* skeleton = lion->GetComponent<engine::SkeletonAnimation>();
+  Frames(2);
+  ASSERT_TRUE(lion->GetComponent<engine::Rigidbody2D>()->isKinematic());
+  auto screen = [](engine::Vec2 w) { return engine::Vec2{640 + 72 * w.x, 360 + 72 * w.y}; };
+  const engine::Vec3 start = lion->transform().position();
+  engine::Input::FingerDown(0, screen({start.x, start.y}));
+  Frames(1);
+  EXPECT_TRUE(state->isDragging) << "the waiting animal's trigger collider can be grabbed";
+  EXPECT_EQ(skeleton->CurrentAnimation(0), "happy");
+  for (int i = 1; i <= 30; ++i) {
+    engine::Input::FingerMove(0, screen({start.x + 0.05f * static_cast<float>(i), start.y + 0.05f * static_cast<float>(i)}));
+    Frames(1);
+  }
+  EXPECT_GT(lion->transform().position().x, start.x + 0.5f) << "carried along by the finger";
+  EXPECT_NEAR(lion->transform().localScale().x, 1, 1e-3) << "full size while carried";
+  engine::Input::FingerUp(0, screen({start.x + 1.5f, start.y + 1.5f}));
+  Frames(1);
+  EXPECT_FALSE(state->isDragging);
+  EXPECT_EQ(skeleton->CurrentAnimation(0), "swing");
+  engine::Input::Reset();
 }
 
 }  // namespace
