@@ -421,11 +421,12 @@ TEST_F(AnimalDragTest, AFingerPicksUpAWaitingAnimalCarriesItAndLetsItGo) {
   engine::Input::Reset();
   ASSERT_TRUE(world().LoadSceneNow("AnimalsAtSea"));
   engine::Object* cam = world().Find("Main Camera");
-  cam->AddComponent<zoravel::DragRigidBody2D>();
+  auto* driver = cam->AddComponent<zoravel::DragRigidBody2D>();
   engine::Object* lion = world().Find("Lion");
   auto* state = lion->GetComponent<AnimalState>();
   auto* skeleton = lion->GetComponent<engine::SkeletonAnimation>();
   Frames(2);
+  driver->dragTemplate.name = "AnimalDragBody";  // the fixtures keep the game's drag object out
   ASSERT_TRUE(lion->GetComponent<engine::Rigidbody2D>()->isKinematic());
   auto screen = [](engine::Vec2 w) { return engine::Vec2{640 + 72 * w.x, 360 + 72 * w.y}; };
   const engine::Vec3 start = lion->transform().position();
