@@ -386,7 +386,7 @@ TEST_F(AnimalStateTest, AnAnimalWithoutItsPartsIsLoggedAndNeverCrashes) {
   engine::Object* o = world().CreateObject("Hippo");
   auto* s = o->AddComponent<AnimalState>();
   Frames(2);
-  EXPECT_TRUE(log.Contains("AnimalState on Hippo: no skeleton animation rigid body collider"));
+  EXPECT_TRUE(log.Contains("AnimalState on Hippo: no skeleton animation, rigid body, collider on the object"));
   o->SendMessage("OnStartDrag");
   Frames(100);
   o->SendMessage("OnStopDrag");
