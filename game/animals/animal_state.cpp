@@ -25,6 +25,11 @@ ZV_COMPONENT(AnimalState) {
   t.method("RunAnimation", &AnimalState::RunAnimation);
 }
 
+const std::vector<std::string>& AnimalState::AnimationNames() {
+  static const std::vector<std::string> names = {"swing", "swing blink", "fly", "fly blink", "happy", "underwater"};
+  return names;
+}
+
 bool AnimalState::IsDragging(const engine::Object& o) {
   const AnimalState* s = o.GetComponent<AnimalState>();
   return s && s->isDragging;
@@ -36,10 +41,13 @@ void AnimalState::Start() {
   body_ = GetComponent<engine::Rigidbody2D>();
   collider_ = GetComponent<engine::Collider2D>();
   std::string missing;
-  if (!skeletonAnimation.get()) missing += " skeleton animation";
-  if (!body_.get()) missing += " rigid body";
-  if (!collider_.get()) missing += " collider";
-  if (!missing.empty()) engine::Log::Warn("AnimalState on ", object().name, ": no", missing, " on the object; left out");
+  auto lacks = [&missing](bool has, const char* part) {
+    if (!has) missing += (missing.empty() ? "" : ", ") + std::string(part);
+  };
+  lacks(skeletonAnimation.get() != nullptr, "skeleton animation");
+  lacks(body_.get() != nullptr, "rigid body");
+  lacks(collider_.get() != nullptr, "collider");
+  if (!missing.empty()) engine::Log::Warn("AnimalState on ", object().name, ": no ", missing, " on the object; left out");
 
   currentAnimation = "swing";
   Play("swing", true);

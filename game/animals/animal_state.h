@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -32,6 +33,9 @@ class AnimalState : public engine::Component {
   static constexpr float kCameraRestY = 0;
   static constexpr float kCameraGlideSeconds = 1.5f;
   static constexpr float kMinIdleSeconds = 4, kMaxIdleSeconds = 6;
+
+  // Every animation it plays (with the default swingBlinkAnimation): its skeletons need them all.
+  static const std::vector<std::string>& AnimationNames();
 
   // ---- scene fields ----
   std::string swingBlinkAnimation = "swing blink";

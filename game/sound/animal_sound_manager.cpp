@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
+#include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
 
 namespace zoravel {
@@ -34,6 +35,7 @@ ZV_COMPONENT(AnimalSoundManager) {
   t.field("animalVSBoat1Sound", &AnimalSoundManager::animalVSBoat1Sound);
   t.field("animalVSBoat2Sound", &AnimalSoundManager::animalVSBoat2Sound);
   t.field("animalFinalSound", &AnimalSoundManager::animalFinalSound);
+  t.field("useShippedClips", &AnimalSoundManager::useShippedClips);
   t.method("OnStartDrag", &AnimalSoundManager::OnStartDrag);
   t.method("OnStopDrag", &AnimalSoundManager::OnStopDrag);
   t.method("OnGoingUnderWater", &AnimalSoundManager::OnGoingUnderWater);
@@ -46,10 +48,31 @@ ZV_COMPONENT(AnimalSoundManager) {
 }
 
 void AnimalSoundManager::Start() {
+  if (useShippedClips) {
+    const AnimalIdentifier* id = GetComponent<AnimalIdentifier>();
+    ApplyShippedClips(id && id->type != AnimalIdentifier::Type::Unnamed ? AnimalIdentifier::TypeName(id->type)
+                                                                          : object().name);
+  }
   audioSource = GetComponent<engine::AudioSource>();
   if (!audioSource.get()) engine::Log::Warn("AnimalSoundManager on ", object().name, ": no sound emitter; silent");
   if (!mainCamera.get()) mainCamera = engine::Camera::main();  // the level's camera unless the scene names one
   if (!mainCamera.get()) engine::Log::Warn("AnimalSoundManager on ", object().name, ": no camera; full loudness");
+}
+
+void AnimalSoundManager::ApplyShippedClips(const std::string& kind) {
+  auto fill = [](std::string& clip, const std::string& shipped) {
+    if (clip.empty()) clip = shipped;
+  };
+  fill(touchSound, "animals/" + kind + "/touch.wav");
+  fill(goingUnderWaterSound, "water/gulp.wav");
+  fill(timedEventUnderWaterSound, "water/blub.wav");
+  fill(timedEventAboveWaterSound, "animals/" + kind + "/idle.wav");
+  fill(thrownSound, "animals/whee.wav");
+  fill(animalVSAnimal1Sound, "animals/bump_soft.wav");
+  fill(animalVSAnimal2Sound, "animals/bump_hard.wav");
+  fill(animalVSBoat1Sound, "animals/wood_soft.wav");
+  fill(animalVSBoat2Sound, "animals/wood_hard.wav");
+  fill(animalFinalSound, "animals/" + kind + "/final.wav");
 }
 
 engine::Rigidbody2D* AnimalSoundManager::body() const { return GetComponent<engine::Rigidbody2D>(); }

@@ -50,6 +50,9 @@ class AnimalSoundManager : public engine::Component {
   float triggerBoat2Velocity = 12;
   std::string touchSound, goingUnderWaterSound, timedEventUnderWaterSound, timedEventAboveWaterSound, thrownSound,
       animalVSAnimal1Sound, animalVSAnimal2Sound, animalVSBoat1Sound, animalVSBoat2Sound, animalFinalSound;
+  // At start, every clip left empty takes the shipped sound of the animal's kind (its
+  // AnimalIdentifier's type, else its object name): see ApplyShippedClips.
+  bool useShippedClips = false;
 
   void Start() override;
   void FixedUpdate() override;
@@ -70,6 +73,11 @@ class AnimalSoundManager : public engine::Component {
   void GoInFinalMode();
   // Starts the celebration loop; it runs while InFinalModeState is set.
   void PlayFinalSound();
+
+  // Fills the empty clips with the shipped sounds of a kind ("Lion"): animals/<Kind>/touch.wav,
+  // idle.wav and final.wav; the shared animals/whee.wav, bump_soft/bump_hard.wav (animals),
+  // wood_soft/wood_hard.wav (the boat); water/gulp.wav going under and water/blub.wav idling under.
+  void ApplyShippedClips(const std::string& kind);
 
   // ---- rules, for the level and its tests ----
   // The loudness ceiling at horizontal distance d from a camera whose half view width is e.

@@ -13,6 +13,9 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/ui/text.h"
+#include "engine/audio/audio_clip.h"
+#include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
 #include "game/sound/animal_sound_manager.h"
 #include "support/world_fixture.h"
@@ -144,10 +147,13 @@ TEST_F(AnimalSoundManagerTest, TheDistanceFromTheCameraCapsTheVolume) {
 TEST_F(AnimalSoundManagerTest, AFastFreeAnimalWhoopsOncePerThrow) {
   AnimalSoundManager* v = MakeAnimal("Giraffe", {0, 0, 0});
   auto* body = v->GetComponent<engine::Rigidbody2D>();
+  auto* display = world().CreateObject("Speed")->AddComponent<engine::Text>();
+  v->velocity = display;
   Frames(1);
   body->SetVelocity({25, 0});
   Frames(20);
   EXPECT_EQ(Clips("Giraffe"), std::vector<std::string>{"music_b.wav"});
+  EXPECT_EQ(display->text, "25.0") << "the optional speed display";
   EXPECT_TRUE(v->isThrown);
   body->SetVelocity({1, 0});
   Frames(2);
@@ -276,6 +282,41 @@ TEST_F(AnimalSoundManagerTest, WithoutCameraFullLoudnessWithoutEmitterSilenceNev
   ASSERT_EQ(Audio::played().size(), 1u);
   EXPECT_EQ(Audio::played()[0].origin, "Crocodile");
   EXPECT_GE(Audio::played()[0].volume, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+class ShippedVoicesTest : public testing_support::WorldTest {
+ protected:
+  ShippedVoicesTest() : WorldTest(testing_support::GameAssets()) {}
+};
+
+TEST_F(ShippedVoicesTest, EverySavannaKindFindsItsTenClipsInTheShippedSounds) {
+  const std::vector<std::string> kinds = {"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"};
+  for (const std::string& kind : kinds) {
+    AnimalSoundManager v;
+    v.ApplyShippedClips(kind);
+    for (const std::string* clip :
+         {&v.touchSound, &v.goingUnderWaterSound, &v.timedEventUnderWaterSound, &v.timedEventAboveWaterSound,
+          &v.thrownSound, &v.animalVSAnimal1Sound, &v.animalVSAnimal2Sound, &v.animalVSBoat1Sound,
+          &v.animalVSBoat2Sound, &v.animalFinalSound})
+      EXPECT_TRUE(engine::AudioClips::Load(*clip) != nullptr) << kind << ": " << *clip;
+    EXPECT_EQ(v.touchSound, "animals/" + kind + "/touch.wav");
+  }
+}
+
+TEST_F(ShippedVoicesTest, AStartingVoiceTakesTheShippedClipsOfItsKindAndKeepsTheSceneOnes) {
+  engine::Object* o = world().CreateObject("Animal");
+  o->AddComponent<zoravel::AnimalIdentifier>()->type = zoravel::AnimalIdentifier::Type::Lion;
+  auto* v = o->AddComponent<AnimalSoundManager>();
+  v->useShippedClips = true;
+  v->thrownSound = "animals/call.wav";
+  Frames(1);
+  EXPECT_EQ(v->touchSound, "animals/Lion/touch.wav");
+  EXPECT_EQ(v->animalFinalSound, "animals/Lion/final.wav");
+  EXPECT_EQ(v->thrownSound, "animals/call.wav");
 }
 
 }  // namespace

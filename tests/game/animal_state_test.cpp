@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/core/content_lint.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "game/animals/animal_parts.h"
 #include "game/animals/animal_state.h"
+#include "game/drag/drag_rigid_body_2d.h"
 #include "support/world_fixture.h"
 
 namespace animal_state_test {
@@ -98,6 +102,12 @@ class AnimalStateTest : public testing_support::WorldTest {
   engine::Collider2D* collider = nullptr;
   float eyesOffset = 0;
 };
+
+TEST_F(AnimalStateTest, TheSeaSceneAndTheAnimalTemplatesLintClean) {
+  for (const std::string& p : engine::LintContent())
+    for (const char* mine : {"AnimalsAtSea", "SavannaCritter", "DinoCritter", "Bubbles"})
+      EXPECT_EQ(p.find(mine), std::string::npos) << p;
+}
 
 TEST_F(AnimalStateTest, AWaitingAnimalIsStillSmallerBehindAndSwings) {
   EXPECT_TRUE(body->isKinematic());
@@ -211,10 +221,17 @@ TEST_F(AnimalStateTest, ReleaseGlidesTheCameraToRestHeightKeepingXAndZ) {
 
 TEST_F(AnimalStateTest, IdleVariationsComeEveryFourToSixSecondsOverTheLoop) {
   std::vector<double> times;
-  bool sawVariation = false;
+  int sawVariation = 0, backToLoop = 0;
+  int sinceVariation = -1;
   for (int i = 0; i < 60 * 30; ++i) {
+    const size_t before = AnimalMessages::Lines().size();
     Frames(1);
-    sawVariation |= Playing() == "swing blink";
+    if (AnimalMessages::Lines().size() > before) {
+      sinceVariation = 0;
+      sawVariation += Playing() == "swing blink";
+    } else if (sinceVariation >= 0 && ++sinceVariation == 40) {
+      backToLoop += Playing() == "swing";  // the variation lasts 0.5 s
+    }
   }
   for (const auto& l : AnimalMessages::Lines())
     if (l.what == "Lion:OnTimedAnimation") times.push_back(l.time);
@@ -226,8 +243,8 @@ TEST_F(AnimalStateTest, IdleVariationsComeEveryFourToSixSecondsOverTheLoop) {
     EXPECT_GE(times[i] - times[i - 1], 4.0 - 1e-6) << i;
     EXPECT_LE(times[i] - times[i - 1], 6.0 + 2.0 / 60) << i;
   }
-  EXPECT_TRUE(sawVariation);
-  EXPECT_EQ(Playing(), "swing") << "the loop comes back after each variation";
+  EXPECT_EQ(sawVariation, static_cast<int>(times.size())) << "each message comes with the variation playing";
+  EXPECT_GE(backToLoop, static_cast<int>(times.size()) - 1) << "the loop comes back after each variation";
 }
 
 TEST_F(AnimalStateTest, EyesAtTheSeaLineCountAsAbove) {
@@ -369,7 +386,7 @@ TEST_F(AnimalStateTest, AnAnimalWithoutItsPartsIsLoggedAndNeverCrashes) {
   engine::Object* o = world().CreateObject("Hippo");
   auto* s = o->AddComponent<AnimalState>();
   Frames(2);
-  EXPECT_TRUE(log.Contains("AnimalState on Hippo: no skeleton animation rigid body collider"));
+  EXPECT_TRUE(log.Contains("AnimalState on Hippo: no skeleton animation, rigid body, collider on the object"));
   o->SendMessage("OnStartDrag");
   Frames(100);
   o->SendMessage("OnStopDrag");
@@ -389,6 +406,45 @@ TEST_F(AnimalStateTest, AnUnknownAnimationNameIsWarnedAndKeepsWhatPlays) {
   EXPECT_GE(log.Count(engine::LogLevel::Warning), 1);
   Frames(60 * 7);
   EXPECT_EQ(Playing(), "swing");
+}
+
+}  // namespace
+
+namespace {
+
+// The drag driver and the animal together: a finger on a waiting animal (a trigger) picks it up,
+// carries it, and lets it go.
+class AnimalDragTest : public testing_support::WorldTest {};
+
+TEST_F(AnimalDragTest, AFingerPicksUpAWaitingAnimalCarriesItAndLetsItGo) {
+  engine::Screen::SetSize(1280, 720);
+  engine::Input::Reset();
+  ASSERT_TRUE(world().LoadSceneNow("AnimalsAtSea"));
+  engine::Object* cam = world().Find("Main Camera");
+  auto* driver = cam->AddComponent<zoravel::DragRigidBody2D>();
+  engine::Object* lion = world().Find("Lion");
+  auto* state = lion->GetComponent<AnimalState>();
+  auto* skeleton = lion->GetComponent<engine::SkeletonAnimation>();
+  Frames(2);
+  driver->dragTemplate.name = "AnimalDragBody";  // the fixtures keep the game's drag object out
+  ASSERT_TRUE(lion->GetComponent<engine::Rigidbody2D>()->isKinematic());
+  auto screen = [](engine::Vec2 w) { return engine::Vec2{640 + 72 * w.x, 360 + 72 * w.y}; };
+  const engine::Vec3 start = lion->transform().position();
+  engine::Input::FingerDown(0, screen({start.x, start.y}));
+  Frames(1);
+  EXPECT_TRUE(state->isDragging) << "the waiting animal's trigger collider can be grabbed";
+  EXPECT_EQ(skeleton->CurrentAnimation(0), "happy");
+  for (int i = 1; i <= 30; ++i) {
+    engine::Input::FingerMove(0, screen({start.x + 0.05f * static_cast<float>(i), start.y + 0.05f * static_cast<float>(i)}));
+    Frames(1);
+  }
+  EXPECT_GT(lion->transform().position().x, start.x + 0.5f) << "carried along by the finger";
+  EXPECT_NEAR(lion->transform().localScale().x, 1, 1e-3) << "full size while carried";
+  engine::Input::FingerUp(0, screen({start.x + 1.5f, start.y + 1.5f}));
+  Frames(1);
+  EXPECT_FALSE(state->isDragging);
+  EXPECT_EQ(skeleton->CurrentAnimation(0), "swing");
+  engine::Input::Reset();
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The figures hold every animation name their state component plays: the fixtures always, and
+// each shipped savanna figure once it is in assets/skeletons.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "engine/anim/skeleton_data.h"
+#include "engine/core/assets.h"
+#include "game/animals/animal_state.h"
+#include "game/animals/animation.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+std::vector<std::string> Missing(const engine::SkeletonData& data, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const auto& n : names)
+    if (!data.FindAnimation(n)) out.push_back(n);
+  return out;
+}
+
+std::vector<std::string> TableNames(const zoravel::Animations& table) {
+  std::vector<std::string> out;
+  for (int v = 1; v <= 8; ++v) out.push_back(table.animationName(static_cast<zoravel::Animation>(v)));
+  return out;
+}
+
+class FixtureSkeletonNamesTest : public testing_support::WorldTest {};
+
+TEST_F(FixtureSkeletonNamesTest, TheFixtureFiguresHoldTheNamesTheirComponentsPlay) {
+  engine::SkeletonData::ClearCache();
+  auto savanna = engine::SkeletonData::Load("skeletons/savanna_critter.json");
+  auto dino = engine::SkeletonData::Load("skeletons/dino_critter.json");
+  ASSERT_TRUE(savanna && dino);
+  EXPECT_TRUE(Missing(*savanna, zoravel::AnimalState::AnimationNames()).empty());
+  zoravel::Animations plain, green;
+  green.modifier = "green";
+  EXPECT_TRUE(Missing(*dino, TableNames(plain)).empty());
+  EXPECT_TRUE(Missing(*dino, TableNames(green)).empty());
+}
+
+class ShippedSkeletonNamesTest : public testing_support::WorldTest {
+ protected:
+  ShippedSkeletonNamesTest() : WorldTest(testing_support::GameAssets()) {}
+};
+
+TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureThatShipsHoldsTheSpacedNamesAndTheMenuIdle) {
+  engine::SkeletonData::ClearCache();
+  const std::vector<std::string> kinds = {"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"};
+  std::vector<std::string> wanted = zoravel::AnimalState::AnimationNames();
+  wanted.push_back("swing_blink");  // the menu figure's idle
+  for (const std::string& kind : kinds) {
+    std::string file = kind;
+    for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = "skeletons/" + file + ".json";
+    if (!engine::Assets::Exists(engine::Assets::Path(path))) continue;  // not drawn yet
+    auto data = engine::SkeletonData::Load(path);
+    ASSERT_TRUE(data) << path;
+    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+  }
+}
+
+}  // namespace
