@@ -260,7 +260,9 @@ void WeatherEffects2D::Lightning(const WeatherSettings& s, const ViewBox& v, flo
     thunderIn_ = -1;
     return;
   }
-  if (nextStrike_ < 0) nextStrike_ = Random::Range(s.lightningMinInterval, s.lightningMaxInterval);
+  // A shorter interval range takes effect at once; a longer one after the strike that is due.
+  if (nextStrike_ < 0 || nextStrike_ > s.lightningMaxInterval)
+    nextStrike_ = Random::Range(s.lightningMinInterval, s.lightningMaxInterval);
   nextStrike_ -= dt;
   if (nextStrike_ <= 0) {
     Strike(s, v);
@@ -404,7 +406,7 @@ void WeatherEffects2D::Draw(const View& view) {
       DrawOriented(tex.get(), at, {0, -1}, w * ppu / 2, h * ppu / 2, Color::white());
     }
   }
-  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.8f});
+  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.9f});
 }
 
 }  // namespace engine
