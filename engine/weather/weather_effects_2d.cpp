@@ -61,6 +61,8 @@ constexpr float kCrownLife = 0.28f;
 constexpr float kSnowMelt = 0.8f;
 constexpr float kIntenseFlash = 0.45f;
 constexpr float kPlainFlash = 0.22f;
+// Drops of a weather that has just ended melt away in this time instead of falling on.
+constexpr float kRetire = 1.2f;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
@@ -297,7 +299,13 @@ void WeatherEffects2D::Simulate(float dt) {
     Drop d = drops_[r];
     d.age += dt;
     bool keep = true;
-    if (d.settled >= 0) {
+    if (d.kind != s.precipitation && d.fading < 0) d.fading = 0;
+    if (d.fading >= 0) {
+      d.fading += dt;
+      if (d.fading >= kRetire) keep = false;
+    }
+    if (!keep) {
+    } else if (d.settled >= 0) {
       d.settled += dt;
       keep = d.settled < kSnowMelt;
     } else {
@@ -373,25 +381,26 @@ void WeatherEffects2D::Draw(const View& view) {
   std::shared_ptr<Texture> rain, snow, hail;
   for (const Drop& d : drops_) {
     const Vec2 c = view.ToPixel({d.position.x, d.position.y, 0});
+    const float fade = d.fading >= 0 ? std::max(0.0f, 1 - d.fading / kRetire) : 1;
     switch (d.kind) {
       case PrecipitationType::Rain: {
         if (!rain) rain = SpriteCache::Get(rainSprite, rainLength * ppu);
         const float len = d.velocity.Length();
         // The drop's tip points back up its path.
         Vec2 up = len > 0 ? Vec2{-d.velocity.x / len, d.velocity.y / len} : Vec2{0, -1};
-        DrawOriented(rain.get(), c, up, rainWidth * ppu / 2, rainLength * d.size * ppu / 2, {1, 1, 1, 0.85f});
+        DrawOriented(rain.get(), c, up, rainWidth * ppu / 2, rainLength * d.size * ppu / 2, {1, 1, 1, 0.85f * fade});
         break;
       }
       case PrecipitationType::Snow: {
         if (!snow) snow = SpriteCache::Get(snowSprite, snowSizeMax * ppu);
-        float a = 0.95f;
+        float a = 0.95f * fade;
         if (d.settled >= 0) a *= 1 - d.settled / kSnowMelt;
         DrawOriented(snow.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, {1, 1, 1, a});
         break;
       }
       case PrecipitationType::Hail: {
         if (!hail) hail = SpriteCache::Get(hailSprite, hailSizeMax * ppu);
-        DrawOriented(hail.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, Color::white());
+        DrawOriented(hail.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, {1, 1, 1, fade});
         break;
       }
       case PrecipitationType::None: break;
@@ -399,6 +408,7 @@ void WeatherEffects2D::Draw(const View& view) {
   }
 
   const float f = flash();
+  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.7f});
   if (f > 0 && flashIntense_ && flashAge_ < kIntenseFlash) {
     const float h = 0.45f * (view.halfHeight * 2) * boltScale_, w = h * 26.0f / 30.0f;
     if (auto tex = SpriteCache::Get(boltSprite, h * ppu)) {
@@ -406,7 +416,6 @@ void WeatherEffects2D::Draw(const View& view) {
       DrawOriented(tex.get(), at, {0, -1}, w * ppu / 2, h * ppu / 2, Color::white());
     }
   }
-  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.9f});
 }
 
 }  // namespace engine
