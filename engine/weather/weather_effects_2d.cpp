@@ -134,20 +134,47 @@ bool WeatherEffects2D::SurfaceAt(float x, float& top) const {
 }
 
 void WeatherEffects2D::SampleSurface(const ViewBox& v) {
-  surfaceMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
-  surface_.clear();
-  if (surfaceMask_ == 0 || drops_.empty()) return;
-  const float margin = 4;
-  sampleStep_ = 0.4f;
-  sampleLeft_ = v.left - margin;
-  const int n = static_cast<int>(std::ceil((v.right - v.left + 2 * margin) / sampleStep_)) + 1;
-  surface_.assign(static_cast<size_t>(std::clamp(n, 0, 4096)), Nan());
-  const float from = v.top + 1, reach = v.top - v.bottom + 3;
-  for (size_t i = 0; i < surface_.size(); ++i) {
-    const float x = sampleLeft_ + static_cast<float>(i) * sampleStep_;
-    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, surfaceMask_);
-    if (hit) surface_[i] = hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y;
+  const int mask = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
+  if (mask == 0 || drops_.empty()) {
+    surface_.clear();
+    known_.clear();
+    surfaceMask_ = mask;
+    return;
   }
+  // Columns sit on a fixed world grid, so a moving camera keeps what it has looked up. New
+  // columns are looked up at once; the others a few per frame (the sea's waves move slowly).
+  const float margin = 4;
+  const long first = static_cast<long>(std::floor((v.left - margin) / sampleStep_));
+  const long count = std::clamp(static_cast<long>(std::ceil((v.right - v.left + 2 * margin) / sampleStep_)) + 1, 0L, 4096L);
+  if (mask != surfaceMask_ || first != firstColumn_ || count != static_cast<long>(surface_.size())) {
+    std::vector<float> values(static_cast<size_t>(count), Nan());
+    std::vector<bool> known(static_cast<size_t>(count), false);
+    if (mask == surfaceMask_) {
+      for (long i = 0; i < count; ++i) {
+        const long old = first + i - firstColumn_;
+        if (old >= 0 && old < static_cast<long>(surface_.size()) && known_[static_cast<size_t>(old)]) {
+          values[static_cast<size_t>(i)] = surface_[static_cast<size_t>(old)];
+          known[static_cast<size_t>(i)] = true;
+        }
+      }
+    }
+    surface_ = std::move(values);
+    known_ = std::move(known);
+    firstColumn_ = first;
+    surfaceMask_ = mask;
+  }
+  sampleLeft_ = static_cast<float>(firstColumn_) * sampleStep_;
+  const float from = v.top + 1, reach = v.top - v.bottom + 3;
+  auto look = [&](size_t i) {
+    const float x = static_cast<float>(firstColumn_ + static_cast<long>(i)) * sampleStep_;
+    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, mask);
+    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
+    known_[i] = true;
+  };
+  for (size_t i = 0; i < surface_.size(); ++i)
+    if (!known_[i]) look(i);
+  if (surface_.empty()) return;
+  for (int k = 0; k < 2; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
 }
 
 void WeatherEffects2D::Spawn(const WeatherSettings& s, const ViewBox& v, float dt) {

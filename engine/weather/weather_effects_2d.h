@@ -41,7 +41,7 @@ class WeatherEffects2D : public Drawable {
   float snowSizeMin = 0.16f, snowSizeMax = 0.34f;
   float hailFallSpeed = 8;
   float hailSizeMin = 0.17f, hailSizeMax = 0.27f;
-  float hailBounce = 0.45f;  // share of the speed kept by a bounce
+  float hailBounce = 0.3f;  // share of the speed kept by a bounce
   int hailBounces = 2;
   Vec2 wind{-0.25f, 0};
   int maxDrops = 2000;
@@ -121,8 +121,10 @@ class WeatherEffects2D : public Drawable {
   std::vector<Crown> crowns_;
   float spawnDebt_ = 0;
   int surfaceMask_ = 0;
-  float sampleLeft_ = 0, sampleStep_ = 0.25f;
+  float sampleLeft_ = 0, sampleStep_ = 0.4f;
   std::vector<float> surface_;  // NaN: nothing below that column
+  std::vector<bool> known_;
+  long firstColumn_ = 0, refreshCursor_ = 0;
   Handle<ParticleSystem> splashes_ps_;
   int splashes_ = 0, bouncesSeen_ = 0, strikes_ = 0, intenseStrikes_ = 0;
 
