@@ -142,6 +142,21 @@ TEST_F(CommandBarTest, TapsFasterThanTwoSecondsAreIgnored) {
   EXPECT_EQ(Fired("Tap"), 2);
 }
 
+TEST_F(CommandBarTest, ABarHiddenDuringTheLockUnlocksWhenShownAgain) {
+  Build();
+  Frames(121);
+  Tap();
+  Frames(30);
+  bar->SetActive(false);  // e.g. while a picture is taken
+  Frames(200);
+  bar->SetActive(true);
+  EXPECT_FALSE(ButtonOf("RainButton")->interactable);
+  Frames(125);
+  EXPECT_TRUE(ButtonOf("RainButton")->interactable);
+  Tap();
+  EXPECT_EQ(Script()->GetCurrentWeather(), WeatherStatus::Lightning);
+}
+
 TEST_F(CommandBarTest, TheStormCalmsToLongIntervalsAfterTwoSeconds) {
   Build();
   Script()->status = WeatherStatus::Rain;
