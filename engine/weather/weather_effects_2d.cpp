@@ -82,10 +82,6 @@ Vec2 UpFromDegrees(float degrees) {
 
 }  // namespace
 
-void WeatherEffects2D::Awake() {
-  sortingLayerName = sortingLayerName.empty() ? "Default" : sortingLayerName;
-}
-
 void WeatherEffects2D::OnEnable() { WeatherEffects::Register(this); }
 void WeatherEffects2D::OnDisable() { WeatherEffects::Unregister(this); }
 
@@ -134,7 +130,12 @@ bool WeatherEffects2D::SurfaceAt(float x, float& top) const {
 }
 
 void WeatherEffects2D::SampleSurface(const ViewBox& v) {
-  const int mask = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
+  // Names are looked up when they change (an unknown one is logged once, not every frame).
+  if (surfaceLayers != resolvedLayers_) {
+    resolvedLayers_ = surfaceLayers;
+    resolvedMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
+  }
+  const int mask = resolvedMask_;
   if (mask == 0 || drops_.empty()) {
     surface_.clear();
     known_.clear();

@@ -61,7 +61,6 @@ class WeatherEffects2D : public Drawable {
   Color flashColor{0.96f, 0.97f, 1, 1};
   std::string thunderEvent = "SfxCustom_Thunder";
 
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
@@ -121,6 +120,8 @@ class WeatherEffects2D : public Drawable {
   std::vector<Crown> crowns_;
   float spawnDebt_ = 0;
   int surfaceMask_ = 0;
+  std::vector<std::string> resolvedLayers_;
+  int resolvedMask_ = 0;
   float sampleLeft_ = 0, sampleStep_ = 0.4f;
   std::vector<float> surface_;  // NaN: nothing below that column
   std::vector<bool> known_;
