@@ -27,7 +27,7 @@ std::string Fixture(const std::string& rel) { return std::string(ZORAVEL_TEST_FI
 class WeatherScenarioTest : public testing_support::RenderTest {
  protected:
   // The game's own art, templates and sounds; the scene itself is a test fixture.
-  WeatherScenarioTest() : RenderTest(testing_support::GameAssets(), 1280, 720) {}
+  WeatherScenarioTest() : RenderTest(testing_support::GameAssets(), 960, 540) {}
 
   void OpenBay() {
     auto json = SceneFile::ReadJson(Fixture("assets/scenes/WeatherBay.json"));
