@@ -61,6 +61,8 @@ constexpr float kCrownLife = 0.28f;
 constexpr float kSnowMelt = 0.8f;
 constexpr float kIntenseFlash = 0.45f;
 constexpr float kPlainFlash = 0.22f;
+// Drops of a weather that has just ended melt away in this time instead of falling on.
+constexpr float kRetire = 1.2f;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
@@ -79,10 +81,6 @@ Vec2 UpFromDegrees(float degrees) {
 }
 
 }  // namespace
-
-void WeatherEffects2D::Awake() {
-  sortingLayerName = sortingLayerName.empty() ? "Default" : sortingLayerName;
-}
 
 void WeatherEffects2D::OnEnable() { WeatherEffects::Register(this); }
 void WeatherEffects2D::OnDisable() { WeatherEffects::Unregister(this); }
@@ -132,20 +130,52 @@ bool WeatherEffects2D::SurfaceAt(float x, float& top) const {
 }
 
 void WeatherEffects2D::SampleSurface(const ViewBox& v) {
-  surfaceMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
-  surface_.clear();
-  if (surfaceMask_ == 0 || drops_.empty()) return;
-  const float margin = 4;
-  sampleStep_ = 0.4f;
-  sampleLeft_ = v.left - margin;
-  const int n = static_cast<int>(std::ceil((v.right - v.left + 2 * margin) / sampleStep_)) + 1;
-  surface_.assign(static_cast<size_t>(std::clamp(n, 0, 4096)), Nan());
-  const float from = v.top + 1, reach = v.top - v.bottom + 3;
-  for (size_t i = 0; i < surface_.size(); ++i) {
-    const float x = sampleLeft_ + static_cast<float>(i) * sampleStep_;
-    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, surfaceMask_);
-    if (hit) surface_[i] = hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y;
+  // Names are looked up when they change (an unknown one is logged once, not every frame).
+  if (surfaceLayers != resolvedLayers_) {
+    resolvedLayers_ = surfaceLayers;
+    resolvedMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
   }
+  const int mask = resolvedMask_;
+  if (mask == 0 || drops_.empty()) {
+    surface_.clear();
+    known_.clear();
+    surfaceMask_ = mask;
+    return;
+  }
+  // Columns sit on a fixed world grid, so a moving camera keeps what it has looked up. New
+  // columns are looked up at once; the others a few per frame (the sea's waves move slowly).
+  const float margin = 4;
+  const long first = static_cast<long>(std::floor((v.left - margin) / sampleStep_));
+  const long count = std::clamp(static_cast<long>(std::ceil((v.right - v.left + 2 * margin) / sampleStep_)) + 1, 0L, 4096L);
+  if (mask != surfaceMask_ || first != firstColumn_ || count != static_cast<long>(surface_.size())) {
+    std::vector<float> values(static_cast<size_t>(count), Nan());
+    std::vector<bool> known(static_cast<size_t>(count), false);
+    if (mask == surfaceMask_) {
+      for (long i = 0; i < count; ++i) {
+        const long old = first + i - firstColumn_;
+        if (old >= 0 && old < static_cast<long>(surface_.size()) && known_[static_cast<size_t>(old)]) {
+          values[static_cast<size_t>(i)] = surface_[static_cast<size_t>(old)];
+          known[static_cast<size_t>(i)] = true;
+        }
+      }
+    }
+    surface_ = std::move(values);
+    known_ = std::move(known);
+    firstColumn_ = first;
+    surfaceMask_ = mask;
+  }
+  sampleLeft_ = static_cast<float>(firstColumn_) * sampleStep_;
+  const float from = v.top + 1, reach = v.top - v.bottom + 3;
+  auto look = [&](size_t i) {
+    const float x = static_cast<float>(firstColumn_ + static_cast<long>(i)) * sampleStep_;
+    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, mask);
+    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
+    known_[i] = true;
+  };
+  for (size_t i = 0; i < surface_.size(); ++i)
+    if (!known_[i]) look(i);
+  if (surface_.empty()) return;
+  for (int k = 0; k < 2; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
 }
 
 void WeatherEffects2D::Spawn(const WeatherSettings& s, const ViewBox& v, float dt) {
@@ -260,7 +290,9 @@ void WeatherEffects2D::Lightning(const WeatherSettings& s, const ViewBox& v, flo
     thunderIn_ = -1;
     return;
   }
-  if (nextStrike_ < 0) nextStrike_ = Random::Range(s.lightningMinInterval, s.lightningMaxInterval);
+  // A shorter interval range takes effect at once; a longer one after the strike that is due.
+  if (nextStrike_ < 0 || nextStrike_ > s.lightningMaxInterval)
+    nextStrike_ = Random::Range(s.lightningMinInterval, s.lightningMaxInterval);
   nextStrike_ -= dt;
   if (nextStrike_ <= 0) {
     Strike(s, v);
@@ -295,7 +327,13 @@ void WeatherEffects2D::Simulate(float dt) {
     Drop d = drops_[r];
     d.age += dt;
     bool keep = true;
-    if (d.settled >= 0) {
+    if (d.kind != s.precipitation && d.fading < 0) d.fading = 0;
+    if (d.fading >= 0) {
+      d.fading += dt;
+      if (d.fading >= kRetire) keep = false;
+    }
+    if (!keep) {
+    } else if (d.settled >= 0) {
       d.settled += dt;
       keep = d.settled < kSnowMelt;
     } else {
@@ -371,25 +409,26 @@ void WeatherEffects2D::Draw(const View& view) {
   std::shared_ptr<Texture> rain, snow, hail;
   for (const Drop& d : drops_) {
     const Vec2 c = view.ToPixel({d.position.x, d.position.y, 0});
+    const float fade = d.fading >= 0 ? std::max(0.0f, 1 - d.fading / kRetire) : 1;
     switch (d.kind) {
       case PrecipitationType::Rain: {
         if (!rain) rain = SpriteCache::Get(rainSprite, rainLength * ppu);
         const float len = d.velocity.Length();
         // The drop's tip points back up its path.
         Vec2 up = len > 0 ? Vec2{-d.velocity.x / len, d.velocity.y / len} : Vec2{0, -1};
-        DrawOriented(rain.get(), c, up, rainWidth * ppu / 2, rainLength * d.size * ppu / 2, {1, 1, 1, 0.85f});
+        DrawOriented(rain.get(), c, up, rainWidth * ppu / 2, rainLength * d.size * ppu / 2, {1, 1, 1, 0.85f * fade});
         break;
       }
       case PrecipitationType::Snow: {
         if (!snow) snow = SpriteCache::Get(snowSprite, snowSizeMax * ppu);
-        float a = 0.95f;
+        float a = 0.95f * fade;
         if (d.settled >= 0) a *= 1 - d.settled / kSnowMelt;
         DrawOriented(snow.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, {1, 1, 1, a});
         break;
       }
       case PrecipitationType::Hail: {
         if (!hail) hail = SpriteCache::Get(hailSprite, hailSizeMax * ppu);
-        DrawOriented(hail.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, Color::white());
+        DrawOriented(hail.get(), c, UpFromDegrees(d.rotation), d.size * ppu / 2, d.size * ppu / 2, {1, 1, 1, fade});
         break;
       }
       case PrecipitationType::None: break;
@@ -397,6 +436,7 @@ void WeatherEffects2D::Draw(const View& view) {
   }
 
   const float f = flash();
+  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.7f});
   if (f > 0 && flashIntense_ && flashAge_ < kIntenseFlash) {
     const float h = 0.45f * (view.halfHeight * 2) * boltScale_, w = h * 26.0f / 30.0f;
     if (auto tex = SpriteCache::Get(boltSprite, h * ppu)) {
@@ -404,7 +444,6 @@ void WeatherEffects2D::Draw(const View& view) {
       DrawOriented(tex.get(), at, {0, -1}, w * ppu / 2, h * ppu / 2, Color::white());
     }
   }
-  if (f > 0) Draw::FullView({flashColor.r, flashColor.g, flashColor.b, f * 0.8f});
 }
 
 }  // namespace engine

@@ -32,16 +32,16 @@ class WeatherEffects2D : public Drawable {
   // What falls per second at intensity 1.
   float rainRate = 900;
   float snowRate = 260;
-  float hailRate = 170;
+  float hailRate = 320;
   // Rain's velocity (units/s); the slant comes from x.
-  Vec2 rainVelocity{-3.2f, -15};
-  float rainLength = 0.46f, rainWidth = 0.085f;
+  Vec2 rainVelocity{-3.8f, -15};
+  float rainLength = 0.55f, rainWidth = 0.09f;
   float snowFallSpeed = 1.2f;
   float snowDrift = 0.7f;  // units/s of side-to-side sway
   float snowSizeMin = 0.16f, snowSizeMax = 0.34f;
   float hailFallSpeed = 8;
-  float hailSizeMin = 0.13f, hailSizeMax = 0.22f;
-  float hailBounce = 0.45f;  // share of the speed kept by a bounce
+  float hailSizeMin = 0.17f, hailSizeMax = 0.27f;
+  float hailBounce = 0.3f;  // share of the speed kept by a bounce
   int hailBounces = 2;
   Vec2 wind{-0.25f, 0};
   int maxDrops = 2000;
@@ -58,10 +58,9 @@ class WeatherEffects2D : public Drawable {
   Color nightColor{0.03f, 0.05f, 0.16f, 1};
   float maxNight = 0.6f;
   float dayLengthSeconds = 120;
-  Color flashColor{1, 0.98f, 0.88f, 1};
+  Color flashColor{0.96f, 0.97f, 1, 1};
   std::string thunderEvent = "SfxCustom_Thunder";
 
-  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
@@ -82,6 +81,7 @@ class WeatherEffects2D : public Drawable {
     float phase = 0;
     float age = 0;
     float settled = -1;  // seconds since it came to rest on a surface; -1 while falling
+    float fading = -1;   // seconds since its kind stopped falling; -1 while it still falls
     int bounces = 0;
   };
   struct Crown {
@@ -120,8 +120,12 @@ class WeatherEffects2D : public Drawable {
   std::vector<Crown> crowns_;
   float spawnDebt_ = 0;
   int surfaceMask_ = 0;
-  float sampleLeft_ = 0, sampleStep_ = 0.25f;
+  std::vector<std::string> resolvedLayers_;
+  int resolvedMask_ = 0;
+  float sampleLeft_ = 0, sampleStep_ = 0.4f;
   std::vector<float> surface_;  // NaN: nothing below that column
+  std::vector<bool> known_;
+  long firstColumn_ = 0, refreshCursor_ = 0;
   Handle<ParticleSystem> splashes_ps_;
   int splashes_ = 0, bouncesSeen_ = 0, strikes_ = 0, intenseStrikes_ = 0;
 

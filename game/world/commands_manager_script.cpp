@@ -148,7 +148,7 @@ void CommandsManagerScript::showButton(engine::Button* button) {
   button->object().SetActive(true);
   button->interactable = false;
   for (auto it = reenabling_.begin(); it != reenabling_.end();) {
-    if (it->first == button) {
+    if (it->first.get() == button || !it->first) {
       StopRoutine(it->second);
       it = reenabling_.erase(it);
     } else {
@@ -156,6 +156,17 @@ void CommandsManagerScript::showButton(engine::Button* button) {
     }
   }
   if (uint64_t id = StartRoutine(ReenableButton(button))) reenabling_.emplace_back(button, id);
+}
+
+void CommandsManagerScript::OnEnable() {
+  if (!started()) return;
+  auto pending = std::move(reenabling_);
+  reenabling_.clear();
+  for (auto& [button, id] : pending) {
+    StopRoutine(id);
+    if (engine::Button* b = button.get())
+      if (uint64_t again = StartRoutine(ReenableButton(b))) reenabling_.emplace_back(b, again);
+  }
 }
 
 void CommandsManagerScript::hideButtons() {
@@ -178,7 +189,7 @@ engine::Routine CommandsManagerScript::ReenableButton(engine::Handle<engine::But
   co_await engine::WaitSeconds{disableDelay};
   if (engine::Button* b = button.get()) b->interactable = true;
   for (auto it = reenabling_.begin(); it != reenabling_.end(); ++it)
-    if (it->first == button.get()) {
+    if (it->first.get() == button.get()) {
       reenabling_.erase(it);
       break;
     }

@@ -25,6 +25,8 @@ class CommandsManagerScript : public engine::Component {
   WeatherStatus status = WeatherStatus::Cloud;
 
   void Start() override;
+  // A bar hidden while a button was locked unlocks it again when shown (its routine was cut).
+  void OnEnable() override;
 
   // Bound to all five weather buttons.
   void OnWeatherButtonDidPress();
@@ -52,7 +54,7 @@ class CommandsManagerScript : public engine::Component {
   void resetButton(engine::Button* button);
   engine::Routine ReenableButton(engine::Handle<engine::Button> button);
   std::vector<engine::Button*> buttons() const;
-  std::vector<std::pair<engine::Button*, uint64_t>> reenabling_;
+  std::vector<std::pair<engine::Handle<engine::Button>, uint64_t>> reenabling_;
 };
 
 // Marks the object of the weather buttons. No behaviour.
