@@ -1,5 +1,7 @@
 #include "game/world/commands_manager_script.h"
 
+#include "game/pictures/picture_maker_manager.h"
+
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -66,7 +68,8 @@ void CommandsManagerScript::OnHomeButtonClicked() {
   SceneLoader::LoadScene(SceneList::mainMenu);
 }
 
-void CommandsManagerScript::OnCameraButtonDidPress() {}
+// The camera button: an ordinary picture of the level.
+void CommandsManagerScript::OnCameraButtonDidPress() { TakeLevelPicture(); }
 
 void CommandsManagerScript::SetCurrentWeather(WeatherStatus s) {
   if (!IsWeather(s)) {
