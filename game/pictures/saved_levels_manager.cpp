@@ -1,6 +1,7 @@
 #include "game/pictures/saved_levels_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/project.h"
 #include "engine/core/registry.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
@@ -13,8 +14,10 @@ namespace zoravel {
 ZV_COMPONENT(SavedLevelsManager) {}
 
 bool SavedLevelsManager::IsKnownLevel(const std::string& name) {
-  return name == SceneList::savana || name == SceneList::dinosaurs || name == SceneList::australia ||
-         name == SceneList::pole;
+  const bool level = name == SceneList::savana || name == SceneList::dinosaurs || name == SceneList::australia ||
+                     name == SceneList::pole;
+  // A level of a later release that this build does not hold is not opened either.
+  return level && engine::Project::Get().HasScene(name);
 }
 
 std::optional<ObjectSituation> SavedLevelsManager::MetaSituation(int frameNumber) {

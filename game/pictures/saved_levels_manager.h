@@ -19,7 +19,7 @@ class SavedLevelsManager : public engine::Component {
   // one of the game's levels.
   void GoToSavedScene(int frameNumber);
 
-  // The levels a saved picture may reopen.
+  // The levels a saved picture may reopen: the game's levels that this build holds.
   static bool IsKnownLevel(const std::string& name);
 };
 
