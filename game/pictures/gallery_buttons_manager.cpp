@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "game/app/scene_list.h"
@@ -17,6 +18,7 @@
 namespace zoravel {
 
 ZV_COMPONENT(GalleryButtonsManager) {
+  t.field("selectedSprite", &GalleryButtonsManager::selectedSprite);
   t.method("OnHomeButtonClicked", &GalleryButtonsManager::OnHomeButtonClicked);
   t.method("OnTrashButtonClicked", &GalleryButtonsManager::OnTrashButtonClicked);
   t.method("ResetToTrashMode", &GalleryButtonsManager::ResetToTrashMode);
@@ -61,10 +63,12 @@ void GalleryButtonsManager::OnTrashButtonClicked(engine::Object* pressed) {
     state = State::Transition;
     Invoke("GoToNormalMode", 1.5f);
     if (selectable && engine::EventSystem::selected() == selectable) engine::EventSystem::SetSelected(nullptr);
+    highlighted_ = false;
   } else {
     state = State::Transition;
     Invoke("GoToTrashMode", 1.5f);
     if (selectable) selectable->Select();
+    highlighted_ = true;
   }
 }
 
@@ -72,6 +76,14 @@ void GalleryButtonsManager::ResetToTrashMode() {
   for (PictureManager* frame : Frames()) frame->TrashMode();
   state = State::Transition;
   Invoke("GoToTrashMode", 1.5f);
+}
+
+void GalleryButtonsManager::LateUpdate() {
+  engine::Object* pressed = button.get();
+  auto* trash = pressed ? pressed->GetComponent<engine::Button>() : nullptr;
+  if (!trash || selectedSprite.empty()) return;
+  // Highlighted while delete mode lasts, like a pressed-in switch, even when a frame is tapped.
+  trash->normalSprite = highlighted_ ? selectedSprite : std::string();
 }
 
 void GalleryButtonsManager::GoToTrashMode() { state = State::Trash; }

@@ -2,6 +2,8 @@
 // out of delete mode.
 #pragma once
 
+#include <string>
+
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 
@@ -13,6 +15,10 @@ class GalleryButtonsManager : public engine::Component {
 
   State state = State::Normal;
   engine::Handle<engine::Object> button;  // the trash button, remembered on each press
+  // The trash button's look while it is selected (delete mode chosen by the child); "" for none.
+  std::string selectedSprite;
+
+  void LateUpdate() override;
 
   void OnHomeButtonClicked();
   void OnTrashButtonClicked(engine::Object* pressed);
@@ -20,6 +26,11 @@ class GalleryButtonsManager : public engine::Component {
   void ResetToTrashMode();
   void GoToTrashMode();
   void GoToNormalMode();
+  // The trash button shows its selected look (from a press into delete mode until the press out).
+  bool trashHighlighted() const { return highlighted_; }
+
+ private:
+  bool highlighted_ = false;
 };
 
 // Opens a full gallery straight in delete mode, 0.1 s after the scene starts.

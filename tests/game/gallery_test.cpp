@@ -7,6 +7,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/image/codecs.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
@@ -20,6 +22,7 @@
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_manager.h"
+#include "game/pictures/scrollable.h"
 #include "game/pictures/storage_keys.h"
 #include "support/render_fixture.h"
 
@@ -117,6 +120,38 @@ TEST_F(GalleryTest, FramesShowTheirPicturesAndEmptyFramesAreBlack) {
   }
 }
 
+TEST_F(GalleryTest, AFingerOnAFrameOpensItAndTheLargeViewKeepsFingersOffTheWall) {
+  PutPicture(1, {0.5f, 0.8f, 0.4f, 1});
+  PutPicture(2, {0.9f, 0.5f, 0.4f, 1});
+  OpenGallery();
+  Frames(2);
+  auto tapOn = [](const std::string& path) {
+    engine::Object* o = world().Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+    engine::Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+    engine::Input::FingerDown(1, at);
+    Frames(1);
+    engine::Input::FingerUp(1, at);
+    Frames(1);
+  };
+  tapOn("Game Main Canvas/Pictures/Frame1");
+  ScreenshotPictureManager* pictures = Maker()->screenshotPictureManager.get();
+  ASSERT_TRUE(pictures->pictureCanvas->activeSelf());
+  auto first = pictures->currentPicture;
+  Frames(80);
+  tapOn("Game Main Canvas/Pictures/Frame2");  // under the shade of the large view
+  EXPECT_EQ(pictures->currentPicture, first);
+  tapOn("PictureMakerManager/Picture Canvas/Cancel");
+  EXPECT_FALSE(pictures->pictureCanvas->activeSelf());
+  tapOn("Game Main Canvas/GalleryManager/TrashButton");
+  EXPECT_EQ(FrameAt(1)->state, PictureManager::State::Trash);
+  EXPECT_EQ(Buttons()->state, GalleryButtonsManager::State::Transition);
+  tapOn("Game Main Canvas/Pictures/Frame1");  // a finger in delete mode deletes
+  EXPECT_FALSE(Occupied(1));
+  EXPECT_TRUE(Occupied(2));
+}
+
 TEST_F(GalleryTest, FullGalleryOpensInDeleteModeWithCrossThenWobbleThenTheButtonAnswers) {
   FillGallery();
   OpenGallery();
@@ -134,6 +169,7 @@ TEST_F(GalleryTest, FullGalleryOpensInDeleteModeWithCrossThenWobbleThenTheButton
   EXPECT_EQ(Buttons()->state, GalleryButtonsManager::State::Transition);
   EXPECT_NE(engine::EventSystem::selected(), TrashButton()->GetComponent<engine::Selectable>())
       << "a full gallery does not select the trash button";
+  EXPECT_FALSE(Buttons()->trashHighlighted());
   Frames(30);  // 0.62 s
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(FrameAt(i)->shakingTween) << i;
   EXPECT_NEAR(FrameAt(0)->cross->transform().localScale().x, FrameAt(0)->originalScale.x, 1e-4f);
@@ -164,7 +200,9 @@ TEST_F(GalleryTest, TrashPressedTwiceWithinTheSwitchOnlyTaps) {
   EXPECT_EQ(FrameAt(1)->state, PictureManager::State::Trash);
   EXPECT_EQ(FrameAt(0)->state, PictureManager::State::Normal) << "an empty frame stays normal";
   EXPECT_EQ(engine::EventSystem::selected(), TrashButton()->GetComponent<engine::Selectable>());
+  EXPECT_TRUE(buttons->trashHighlighted());
   Frames(30);
+  EXPECT_EQ(TrashButton()->GetComponent<engine::Image>()->sprite, "art/gallery/trash_selected.svg");
   const size_t afterFirst = engine::Audio::played().size();
   EXPECT_GT(afterFirst, before) << "a tap sound";
   buttons->OnTrashButtonClicked(TrashButton());
@@ -177,6 +215,9 @@ TEST_F(GalleryTest, TrashPressedTwiceWithinTheSwitchOnlyTaps) {
   buttons->OnTrashButtonClicked(TrashButton());
   EXPECT_EQ(FrameAt(1)->state, PictureManager::State::Normal);
   EXPECT_EQ(engine::EventSystem::selected(), nullptr) << "the button loses its highlight";
+  EXPECT_FALSE(buttons->trashHighlighted());
+  Frames(1);
+  EXPECT_EQ(TrashButton()->GetComponent<engine::Image>()->sprite, "art/gallery/trash.svg");
   Frames(92);
   EXPECT_EQ(buttons->state, GalleryButtonsManager::State::Normal);
 }
@@ -367,6 +408,25 @@ TEST_F(GalleryTest, TheMenuShowsTheGalleryButtonOnlyWhileTheFlagIsOn) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->activeSelf(), c.shown) << c.set << c.value;
   }
+}
+
+// A fling decays by a factor of 0.8 each frame, and the body neither falls nor turns.
+TEST_F(GalleryTest, ScrollableDampsAHorizontalFling) {
+  engine::Object* o = world().CreateObject("Strip");
+  auto* body = o->AddComponent<engine::Rigidbody2D>();
+  o->AddComponent<Scrollable>();
+  Frames(1);
+  EXPECT_TRUE(body->freezeRotation());
+  EXPECT_NE(body->constraints & engine::kFreezePositionY, 0);
+  body->SetVelocity({10, 0});
+  world().Frame(1.0f / 60.0f);
+  EXPECT_NEAR(body->velocity().x, 8, 0.05f);
+  Frames(1);
+  EXPECT_NEAR(body->velocity().x, 6.4f, 0.05f);
+  const float y = o->transform().position().y;
+  Frames(30);
+  EXPECT_NEAR(o->transform().position().y, y, 1e-4f);
+  EXPECT_NEAR(body->velocity().x, 0, 0.01f);
 }
 
 TEST_F(GalleryTest, LooksLikeAWallOfPictures) {
