@@ -448,4 +448,41 @@ TEST_F(GalleryTest, LooksLikeAWallOfPictures) {
   Keep(Frame(), "gallery_delete_mode");
 }
 
+// Every frame and both buttons fit the screen, apart, on phones and tablets.
+class GalleryScreens : public GalleryTest, public testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  GalleryScreens() { Resize(GetParam().first, GetParam().second); }
+};
+
+TEST_P(GalleryScreens, FramesAndButtonsFitTheScreen) {
+  PutPicture(0, {0.95f, 0.6f, 0.45f, 1});
+  OpenGallery();
+  Frames(2);
+  const auto [w, h] = GetParam();
+  std::vector<engine::Rect> rects;
+  for (int i = 0; i < 10; ++i)
+    rects.push_back(world().Find("Game Main Canvas/Pictures/Frame" + std::to_string(i))
+                        ->GetComponent<engine::RectTransform>()
+                        ->ScreenRect());
+  for (const char* b : {"Game Main Canvas/GalleryManager/HomeButton", "Game Main Canvas/GalleryManager/TrashButton"})
+    rects.push_back(world().Find(b)->GetComponent<engine::RectTransform>()->ScreenRect());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const engine::Rect& r = rects[i];
+    EXPECT_GE(r.x, 0) << i;
+    EXPECT_GE(r.y, 0) << i;
+    EXPECT_LE(r.x + r.width, w) << i;
+    EXPECT_LE(r.y + r.height, h) << i;
+    for (size_t j = i + 1; j < rects.size(); ++j) {
+      const engine::Rect& o = rects[j];
+      const bool apart = r.x + r.width <= o.x || o.x + o.width <= r.x || r.y + r.height <= o.y || o.y + o.height <= r.y;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
+  Keep(Frame(), "gallery_" + std::to_string(w) + "x" + std::to_string(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesAndTablets, GalleryScreens,
+                         testing::Values(std::make_pair(640, 360), std::make_pair(512, 384), std::make_pair(780, 360),
+                                         std::make_pair(600, 375)));
+
 }  // namespace
