@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/image/codecs.h"
+#include "engine/image/downscale.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/storage/data_folder.h"
 #include "game/app/device.h"
@@ -54,6 +55,10 @@ void PictureManager::SetImagesBrightness(float b) {
 }
 
 std::shared_ptr<engine::Texture> PictureManager::LoadImage(const std::string& filePath) {
+  return LoadImage(filePath, 0, 0);
+}
+
+std::shared_ptr<engine::Texture> PictureManager::LoadImage(const std::string& filePath, int maxWidth, int maxHeight) {
   if (filePath.empty() || !engine::DataFolder::Exists(filePath)) return nullptr;
   auto bytes = engine::DataFolder::ReadFile(filePath);
   if (!bytes) return nullptr;
@@ -63,6 +68,7 @@ std::shared_ptr<engine::Texture> PictureManager::LoadImage(const std::string& fi
     engine::Log::Warn("gallery picture ", filePath, " cannot be decoded");
     return nullptr;
   }
+  if (maxWidth > 0 && maxHeight > 0) return engine::Texture::FromImage(engine::DownscaleToFit(*image, maxWidth, maxHeight));
   return engine::Texture::FromImage(std::move(*image));
 }
 
@@ -72,7 +78,7 @@ void PictureManager::LoadImageIfPresent() {
   if (storage.thereIsAPicture(key())) {
     auto path = storage.getAPicture(key());
     engine::Log::Info("Loading picture from ", path.value_or(""));
-    auto texture = path ? LoadImage(*path) : nullptr;
+    auto texture = path ? LoadImage(*path, kThumbnailWidth, kThumbnailHeight) : nullptr;
     if (!texture) return;  // the frame keeps its designed look
     // Each image holds the one texture; a previous thumbnail is released with it.
     if (engine::Image* pad = iPadImage.get()) pad->SetTexture(texture);

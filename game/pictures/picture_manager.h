@@ -31,8 +31,13 @@ class PictureManager : public engine::Component {
   void TrashMode();
   void NormalMode();
   void ResetToNormal();
+  // Thumbnails are kept small: ten full-screen pictures would hold a lot of memory on a phone.
+  static constexpr int kThumbnailWidth = 480, kThumbnailHeight = 480;
+
   // A picture file decoded into a new texture; none when it is missing or cannot be decoded.
   static std::shared_ptr<engine::Texture> LoadImage(const std::string& filePath);
+  // The same, shrunk to fit the size (aspect kept) when it is larger.
+  static std::shared_ptr<engine::Texture> LoadImage(const std::string& filePath, int maxWidth, int maxHeight);
   void StartShaking();
   void ResetCross();
 

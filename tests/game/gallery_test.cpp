@@ -49,13 +49,14 @@ class GalleryTest : public testing_support::RenderTest {
 
   // A small JPEG picture in the slot, with a saved scene naming `level`.
   static void PutPicture(int slot, engine::Color colour, bool finale = false, const std::string& level = "Savana",
-                         GameState state = {}) {
-    engine::Bitmap img(64, 36);
+                         GameState state = {}, int width = 64, int height = 36) {
+    engine::Bitmap img(width, height);
     for (int y = 0; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x) {
         uint8_t* p = img.pixel(x, y);
-        const bool sky = y < 22;
-        const bool sun = (x - 50) * (x - 50) + (y - 8) * (y - 8) < 30;
+        const int u = x * 64 / width, v = y * 36 / height;
+        const bool sky = v < 22;
+        const bool sun = (u - 50) * (u - 50) + (v - 8) * (v - 8) < 30;
         p[0] = static_cast<uint8_t>(sun ? 255 : sky ? colour.r * 255 : 120);
         p[1] = static_cast<uint8_t>(sun ? 220 : sky ? colour.g * 255 : 190);
         p[2] = static_cast<uint8_t>(sun ? 80 : sky ? colour.b * 255 : 90);
@@ -150,6 +151,18 @@ TEST_F(GalleryTest, AFingerOnAFrameOpensItAndTheLargeViewKeepsFingersOffTheWall)
   tapOn("Game Main Canvas/Pictures/Frame1");  // a finger in delete mode deletes
   EXPECT_FALSE(Occupied(1));
   EXPECT_TRUE(Occupied(2));
+}
+
+TEST_F(GalleryTest, ThumbnailsAreSmallAndTheLargeViewIsWhole) {
+  PutPicture(0, {0.9f, 0.5f, 0.4f, 1}, false, "Savana", {}, 1920, 1080);
+  OpenGallery();
+  auto thumbnail = FrameAt(0)->iPhoneXImage->texture();
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->width(), 480);
+  EXPECT_EQ(thumbnail->height(), 270);
+  TapTarget(0)->ShowBigPicture();
+  ASSERT_TRUE(Maker()->screenshotPictureManager->currentPicture);
+  EXPECT_EQ(Maker()->screenshotPictureManager->currentPicture->width(), 1920);
 }
 
 TEST_F(GalleryTest, FullGalleryOpensInDeleteModeWithCrossThenWobbleThenTheButtonAnswers) {
