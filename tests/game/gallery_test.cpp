@@ -336,6 +336,10 @@ TEST_F(GalleryTest, AMissingOrBrokenPictureShowsThePlaceholderLarge) {
     auto shown = Maker()->screenshotPictureManager->currentPicture;
     ASSERT_TRUE(shown) << c.what;
     EXPECT_EQ(shown, engine::SpriteCache::Get(PictureInGalleryManager::kPlaceholderPicture, 512)) << c.what;
+    if (c.bytes.empty()) {
+      Frames(80);
+      Keep(Frame(), "gallery_placeholder");
+    }
   }
 }
 
