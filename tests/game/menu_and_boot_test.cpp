@@ -7,6 +7,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "game/app/preferences.h"
+#include "game/app/scene_loader.h"
 #include "support/render_fixture.h"
 
 using namespace engine;
@@ -70,10 +71,10 @@ TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
   ASSERT_NE(version, nullptr);
 
   LogCapture log;
-  Tap(CentreOf("Canvas/Gallery"));  // no such scene yet
+  zoravel::SceneLoader::LoadScene("Credits");  // no such scene yet
   Frames(30);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
-  EXPECT_TRUE(log.Contains("\"Gallery\""));
+  EXPECT_TRUE(log.Contains("\"Credits\""));
   EXPECT_FALSE(FadingTransition::Instance().busy());
 
   Vec2 test = CentreOf("Canvas/FakeLevel1");
@@ -86,6 +87,17 @@ TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
   bool faded = false;
   ASSERT_TRUE(RunUntilScene("FakeLevel1", 60, &faded));
   EXPECT_TRUE(faded);
+}
+
+TEST_F(GameScenes, TheGalleryButtonOpensTheGalleryWhileItsFlagIsOn) {
+  zoravel::Preferences::SetBool("Gallery", true);
+  ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+  Frames(2);
+  Tap(CentreOf("Canvas/Gallery"));
+  bool faded = false;
+  ASSERT_TRUE(RunUntilScene("Gallery", 90, &faded));
+  EXPECT_TRUE(faded);
+  KeyValueStore::Instance().DeleteAll();
 }
 
 TEST_F(GameScenes, TweakScreenTogglesAFlagByItsButton) {
