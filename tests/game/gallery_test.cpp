@@ -371,7 +371,9 @@ TEST_F(GalleryTest, PlayReopensTheSavedLevelWithTheAnimalsAtTheirPlaces) {
     engine::Object* animal = world().Find(name);
     ASSERT_NE(animal, nullptr) << name;
     EXPECT_NEAR(animal->transform().position().x, at.x, 1e-3f) << name;
-    EXPECT_NEAR(animal->transform().position().y, at.y, 1e-3f) << name;
+    // From rest at the saved place; the physics takes over from there (a frame of falling at most).
+    EXPECT_NEAR(animal->transform().position().y, at.y, 0.03f) << name;
+    EXPECT_LE(animal->transform().position().y, at.y + 1e-4f) << name;
   }
 }
 
