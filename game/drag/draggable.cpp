@@ -1,5 +1,7 @@
 #include "game/drag/draggable.h"
 
+#include "engine/anim/skeleton_animation.h"
+
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/render/drawable.h"
@@ -29,6 +31,8 @@ Camera* Draggable::camera() {
 
 Bounds Draggable::RendererBounds() {
   if (auto* r = GetComponent<Drawable>()) return r->bounds();
+  // An animal's picture is its skeleton's.
+  if (auto* s = GetComponent<engine::SkeletonAnimation>(); s && s->valid()) return s->GetBounds();
   if (!warnedNoRenderer_) {
     warnedNoRenderer_ = true;
     Log::Warn("Draggable on \"", object().name, "\" has no renderer; its origin stands for its picture");
