@@ -107,25 +107,37 @@ void ParentalGate::StartParentalGate() {
   second = static_cast<int>(engine::Random::Range(1.0f, 9.0f));
   UpdateUI();
   SetCanvasEnabled(true);
-  if (engine::RectTransform* w = window.get()) {
-    engine::Handle<engine::RectTransform> h(w);
-    windowTween_ = engine::Tween::To(
-                       &w->object(), [h] { return h ? h->anchoredPosition : engine::Vec2{}; },
-                       [h](engine::Vec2 v) {
-                         if (h) h->anchoredPosition = v;
-                       },
-                       showPosition, duration)
-                       .SetEase(engine::Ease::InOutQuad);
+  SlideWindowTo(showPosition);
+  DimTo(showColor_);
+}
+
+void ParentalGate::SlideWindowTo(engine::Vec2 to, std::function<void()> done) {
+  engine::RectTransform* w = window.get();
+  if (!w) {
+    if (done) done();
+    return;
   }
-  if (engine::Image* p = darkPanel.get()) {
-    engine::Handle<engine::Image> h(p);
-    panelTween_ = engine::Tween::To(
-        &p->object(), [h] { return h ? h->color : engine::Color{}; },
-        [h](engine::Color c) {
-          if (h) h->color = c;
-        },
-        showColor_, duration);
-  }
+  engine::Handle<engine::RectTransform> h(w);
+  windowTween_ = engine::Tween::To(
+                     &w->object(), [h] { return h ? h->anchoredPosition : engine::Vec2{}; },
+                     [h](engine::Vec2 v) {
+                       if (h) h->anchoredPosition = v;
+                     },
+                     to, duration)
+                     .SetEase(engine::Ease::InOutQuad);
+  if (done) windowTween_.OnComplete(std::move(done));
+}
+
+void ParentalGate::DimTo(engine::Color to) {
+  engine::Image* p = darkPanel.get();
+  if (!p) return;
+  engine::Handle<engine::Image> h(p);
+  panelTween_ = engine::Tween::To(
+      &p->object(), [h] { return h ? h->color : engine::Color{}; },
+      [h](engine::Color c) {
+        if (h) h->color = c;
+      },
+      to, duration);
 }
 
 std::string ParentalGate::QuestionText() const {
@@ -199,17 +211,9 @@ void ParentalGate::Hide() {
   CancelInvoke("Hide");
   Play(closeGateClip);
   KillGateTweens();
-  if (engine::Image* p = darkPanel.get()) {
-    engine::Handle<engine::Image> h(p);
-    panelTween_ = engine::Tween::To(
-        &p->object(), [h] { return h ? h->color : engine::Color{}; },
-        [h](engine::Color c) {
-          if (h) h->color = c;
-        },
-        hideColor_, duration);
-  }
+  DimTo(hideColor_);
   engine::Handle<ParentalGate> self(this);
-  auto closed = [self] {
+  SlideWindowTo(hidePosition, [self] {
     if (ParentalGate* g = self.get()) {
       g->SetCanvasEnabled(false);
       g->open_ = false;
@@ -217,20 +221,7 @@ void ParentalGate::Hide() {
       g->settingFlag_ = false;
       GlobalVars::ParentalGateIsShown = false;
     }
-  };
-  if (engine::RectTransform* w = window.get()) {
-    engine::Handle<engine::RectTransform> h(w);
-    windowTween_ = engine::Tween::To(
-                       &w->object(), [h] { return h ? h->anchoredPosition : engine::Vec2{}; },
-                       [h](engine::Vec2 v) {
-                         if (h) h->anchoredPosition = v;
-                       },
-                       hidePosition, duration)
-                       .SetEase(engine::Ease::InOutQuad)
-                       .OnComplete(closed);
-  } else {
-    closed();
-  }
+  });
 }
 
 }  // namespace zoravel

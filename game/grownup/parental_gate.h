@@ -73,6 +73,9 @@ class ParentalGate : public engine::Component {
   void Play(const std::string& clip);
   void SetCanvasEnabled(bool on);
   void KillGateTweens();
+  // The window's slide (then `done`) and the dimmer's fade, over `duration`.
+  void SlideWindowTo(engine::Vec2 to, std::function<void()> done = nullptr);
+  void DimTo(engine::Color to);
   engine::Object* ShakePanel() const;
 
   engine::Color hideColor_, showColor_;

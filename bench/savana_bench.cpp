@@ -1,0 +1,192 @@
+// The Savana level as shipped, one whole frame of the world at a time: with the boat and 30 more
+// animals dropped around it (bumping, floating, climbing out), the same drawn at 1920x1080 by the
+// software renderer, and the level's own eight animals stacked on the boat. Content comes from the
+// game's assets; saved data goes to a temporary folder and sound to the silent output.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/project.h"
+#include "engine/core/scene_file.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/render_device.h"
+#include "engine/render/texture.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/key_value_store.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 60;
+constexpr int kSettleFrames = 300;
+constexpr int kExtraBodies = 30;
+
+const char* const kAnimals[] = {"Elephant", "Giraffe", "Zebra", "Lion", "Hippo", "Rhino", "Crocodile", "Flamingo"};
+constexpr int kAnimalCount = static_cast<int>(sizeof(kAnimals) / sizeof(kAnimals[0]));
+
+// The game's content, a data folder of our own, no sound device, only warnings in the log.
+struct Content {
+  std::filesystem::path data;
+  Content() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-savana-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) data = pattern;
+    DataFolder::SetRoot(data);
+    KeyValueStore::ResetInstance();
+    Audio::UseSilentOutput();
+    Log::SetMinimumLevel(LogLevel::Warning);
+    Assets::SetRoot(ZORAVEL_ASSETS_DIR);
+    Project::Get().Reload();
+  }
+  ~Content() {
+    KeyValueStore::ResetInstance();
+    std::error_code ec;
+    if (!data.empty()) std::filesystem::remove_all(data, ec);
+  }
+};
+
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) World::Get().Frame(kDt);
+}
+
+// A fresh world with the level loaded on a 1920x1080 screen.
+bool LoadSavana() {
+  static Content content;
+  World& w = World::Get();
+  w.Reset();
+  Input::Reset();
+  SceneFile::ClearCache();
+  Screen::SetSize(1920, 1080);
+  if (!w.LoadSceneNow("Savana")) return false;
+  Frames(1);
+  return w.Find("Boat") != nullptr;
+}
+
+Vec2 BoatPosition() {
+  Object* boat = World::Get().Find("Boat");
+  return boat ? boat->transform().position().xy() : Vec2{};
+}
+
+// Picks an animal up, puts it at `at` and lets go, as a finger would (it leaves the island too).
+void Carry(Object& animal, Vec2 at) {
+  animal.SendMessage("OnStartDrag");
+  const Vec3 p = animal.transform().position();
+  animal.transform().SetPosition({at.x, at.y, p.z});
+  if (auto* body = animal.GetComponent<Rigidbody2D>()) {
+    body->SetVelocity({0, 0});
+    body->SetAngularVelocity(0);
+  }
+  animal.SendMessage("OnStopDrag");
+}
+
+// 30 more animals in a loose grid around and above the boat: some land on the deck, some in the
+// sea beside it, and they bump into each other on the way down.
+int DropExtraAnimals() {
+  World& w = World::Get();
+  std::vector<Object*> made;
+  for (int i = 0; i < kExtraBodies; ++i)
+    if (Object* o = w.Instantiate(kAnimals[i % kAnimalCount])) made.push_back(o);
+  Frames(1);  // their Start runs
+  const Vec2 boat = BoatPosition();
+  for (size_t i = 0; i < made.size(); ++i) {
+    const float col = static_cast<float>(i % 6), row = static_cast<float>(i / 6);
+    Carry(*made[i], {boat.x - 10 + col * 4 + (static_cast<int>(row) % 2) * 1.5f, boat.y + 3 + row * 3});
+  }
+  return static_cast<int>(made.size());
+}
+
+// How many of the level's animals stand on (or above) the boat's deck.
+int AnimalsOnBoat() {
+  const Vec2 boat = BoatPosition();
+  int n = 0;
+  for (const char* name : kAnimals) {
+    Object* o = World::Get().Find(std::string("Animals/") + name);
+    if (!o) continue;
+    const Vec2 p = o->transform().position().xy();
+    if (std::fabs(p.x - boat.x) < 3.2f && p.y > boat.y) ++n;
+  }
+  return n;
+}
+
+void TimeFrames(benchmark::State& state) {
+  for (auto _ : state) World::Get().Frame(kDt);
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("items: frames");
+}
+
+void BM_SavanaFrameLogicAndPhysics(benchmark::State& state) {
+  if (!LoadSavana()) {
+    state.SkipWithError("the Savana scene did not load");
+    return;
+  }
+  const int extra = DropExtraAnimals();
+  Frames(kWarmUpFrames);
+  TimeFrames(state);
+  state.counters["extra_bodies"] = extra;
+  World::Get().Reset();
+}
+BENCHMARK(BM_SavanaFrameLogicAndPhysics)->Unit(benchmark::kMicrosecond);
+
+void BM_SavanaFrameRendered1080p(benchmark::State& state) {
+  Screen::SetSize(1920, 1080);
+  SpriteCache::Clear();
+  if (!RenderDevice::InitHeadless()) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  if (LoadSavana()) {
+    const int extra = DropExtraAnimals();
+    Frames(kWarmUpFrames);
+    TimeFrames(state);
+    state.counters["extra_bodies"] = extra;
+    state.counters["width"] = RenderDevice::width();
+    state.counters["height"] = RenderDevice::height();
+  } else {
+    state.SkipWithError("the Savana scene did not load");
+  }
+  World::Get().Reset();
+  SpriteCache::Clear();
+  RenderDevice::Shutdown();
+}
+BENCHMARK(BM_SavanaFrameRendered1080p)->Unit(benchmark::kMillisecond);
+
+// The level's eight animals carried onto the boat two by two, a storey at a time, then left to
+// settle: what stays on the deck leans and rocks with the boat on the waves.
+void BM_SavanaFrameHerdStacked(benchmark::State& state) {
+  if (!LoadSavana()) {
+    state.SkipWithError("the Savana scene did not load");
+    return;
+  }
+  Frames(30);
+  const Vec2 boat = BoatPosition();
+  int placed = 0;
+  for (int i = 0; i < kAnimalCount; ++i) {
+    Object* o = World::Get().Find(std::string("Animals/") + kAnimals[i]);
+    if (!o) continue;
+    const float side = (i % 2) ? 1.3f : -1.3f;
+    Carry(*o, {boat.x + side, boat.y + 1.6f + static_cast<float>(i / 2) * 2.4f});
+    ++placed;
+  }
+  Frames(kSettleFrames);
+  Frames(kWarmUpFrames);
+  TimeFrames(state);
+  state.counters["animals_placed"] = placed;
+  state.counters["animals_on_boat"] = AnimalsOnBoat();
+  World::Get().Reset();
+}
+BENCHMARK(BM_SavanaFrameHerdStacked)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
