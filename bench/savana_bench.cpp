@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "engine/render/texture.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
+#include "game/drag/stack_counter.h"
 
 namespace {
 
@@ -106,23 +106,22 @@ int DropExtraAnimals() {
   return static_cast<int>(made.size());
 }
 
-// How many of the level's animals stand on (or above) the boat's deck.
-int AnimalsOnBoat() {
-  const Vec2 boat = BoatPosition();
-  int n = 0;
-  for (const char* name : kAnimals) {
-    Object* o = World::Get().Find(std::string("Animals/") + name);
-    if (!o) continue;
-    const Vec2 p = o->transform().position().xy();
-    if (std::fabs(p.x - boat.x) < 3.2f && p.y > boat.y) ++n;
+// Bodies in the world, and how many of them were still moving (awake) at the end.
+void BodyCounters(benchmark::State& state) {
+  int bodies = 0, awake = 0;
+  for (Rigidbody2D* b : World::Get().FindObjectsOfType<Rigidbody2D>()) {
+    ++bodies;
+    if (b->IsAwake()) ++awake;
   }
-  return n;
+  state.counters["bodies"] = bodies;
+  state.counters["awake"] = awake;
 }
 
 void TimeFrames(benchmark::State& state) {
   for (auto _ : state) World::Get().Frame(kDt);
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("items: frames");
+  BodyCounters(state);
 }
 
 void BM_SavanaFrameLogicAndPhysics(benchmark::State& state) {
@@ -162,7 +161,7 @@ void BM_SavanaFrameRendered1080p(benchmark::State& state) {
 BENCHMARK(BM_SavanaFrameRendered1080p)->Unit(benchmark::kMillisecond);
 
 // The level's eight animals carried onto the boat two by two, a storey at a time, then left to
-// settle: what stays on the deck leans and rocks with the boat on the waves.
+// settle for 5 s (the finale starts meanwhile); the sea keeps waving under them.
 void BM_SavanaFrameHerdStacked(benchmark::State& state) {
   if (!LoadSavana()) {
     state.SkipWithError("the Savana scene did not load");
@@ -182,7 +181,10 @@ void BM_SavanaFrameHerdStacked(benchmark::State& state) {
   Frames(kWarmUpFrames);
   TimeFrames(state);
   state.counters["animals_placed"] = placed;
-  state.counters["animals_on_boat"] = AnimalsOnBoat();
+  if (auto* counter = World::Get().FindObjectOfType<zoravel::StackCounter>()) {
+    state.counters["stacked"] = counter->CountStacked();
+    state.counters["finale"] = counter->finished() ? 1 : 0;
+  }
   World::Get().Reset();
 }
 BENCHMARK(BM_SavanaFrameHerdStacked)->Unit(benchmark::kMicrosecond);
