@@ -9,6 +9,8 @@
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/anim/skeleton_animation.h"
+#include "game/animals/animal_state.h"
 #include "game/world/commands_manager_script.h"
 #include "game/world/water.h"
 #include "support/render_fixture.h"
@@ -143,6 +145,35 @@ TEST_F(SavanaWorldTest, TheWeatherButtonCyclesFiveWeathersWithTheirSounds) {
     EXPECT_EQ(commands->GetCurrentWeather(), expect[i]) << names[i];
     Keep(Frame(), std::string("savana_weather_") + names[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavanaWorldTest, AnAnimalInTheSeaGoesUnderAndComesBackUp) {
+  engine::Object* hippo = world().Find("Animals/Hippo");
+  auto* state = hippo->GetComponent<AnimalState>();
+  auto* skeleton = hippo->GetComponent<engine::SkeletonAnimation>();
+  hippo->SendMessage("OnStartDrag");
+  hippo->transform().SetPosition({-4.3f, 6, 0});  // high over open water between two waiting animals
+  Frames(2);
+  hippo->SendMessage("OnStopDrag");
+  bool under = false, upAgain = false, underwaterAnimation = false;
+  for (int i = 0; i < 60 * 8 && !upAgain; ++i) {
+    Frames(1);
+    if (state->isUnderwater) {
+      under = true;
+      underwaterAnimation = underwaterAnimation || skeleton->CurrentAnimation(0).rfind("underwater", 0) == 0;
+      if (i % 20 == 0) Keep(Frame(), "savana_hippo_under_water");
+    } else if (under) {
+      upAgain = true;
+    }
+  }
+  EXPECT_TRUE(under) << "its eyes went below the sea line";
+  EXPECT_TRUE(underwaterAnimation);
+  EXPECT_TRUE(upAgain) << "and it came back up";
+  EXPECT_GT(hippo->transform().position().y, -4.0f) << "floating, not sunk";
 }
 
 }  // namespace
