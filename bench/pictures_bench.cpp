@@ -72,17 +72,29 @@ void BM_WriteAndReadTheStateFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAndReadTheStateFile)->Unit(benchmark::kMillisecond);
 
+// Savana drawn at 1920x1080 in the headless renderer, settled for half a second; false without one.
+bool StartSavanaAt1080p(benchmark::State& state) {
+  engine::Screen::SetSize(1920, 1080);
+  if (!engine::RenderDevice::InitHeadless()) {
+    state.SkipWithError("no renderer");
+    return false;
+  }
+  engine::World::Get().LoadSceneNow("Savana");
+  for (int i = 0; i < 30; ++i) engine::World::Get().Frame(1.0f / 60);
+  return true;
+}
+
+void StopRendering() {
+  engine::World::Get().Reset();
+  engine::RenderDevice::Shutdown();
+  engine::Screen::SetSize(1280, 720);
+}
+
 // A captured 1920x1080 Savana frame encoded, written (synced), stored in a slot with its state
 // file; the drawing of the frame itself is not counted.
 void BM_PictureTakenToStored(benchmark::State& state) {
   Setup s;
-  engine::Screen::SetSize(1920, 1080);
-  if (!engine::RenderDevice::InitHeadless()) {
-    state.SkipWithError("no renderer");
-    return;
-  }
-  engine::World::Get().LoadSceneNow("Savana");
-  for (int i = 0; i < 30; ++i) engine::World::Get().Frame(1.0f / 60);
+  if (!StartSavanaAt1080p(state)) return;
   for (auto _ : state) {
     state.PauseTiming();
     engine::KeyValueStore::Instance().DeleteAll();  // a free slot every time
@@ -95,8 +107,7 @@ void BM_PictureTakenToStored(benchmark::State& state) {
     zoravel::PictureRegistry::Save(shot, "Bench", request);
     zoravel::PictureRegistry::Flush();
   }
-  engine::RenderDevice::Shutdown();
-  engine::Screen::SetSize(1280, 720);
+  StopRendering();
 }
 BENCHMARK(BM_PictureTakenToStored)->Unit(benchmark::kMillisecond);
 
@@ -105,18 +116,10 @@ void BM_LibjpegTurboOwnEncode(benchmark::State& state) {
   engine::Bitmap frame;
   {
     Setup s;
-    engine::Screen::SetSize(1920, 1080);
-    if (!engine::RenderDevice::InitHeadless()) {
-      state.SkipWithError("no renderer");
-      return;
-    }
-    engine::World::Get().LoadSceneNow("Savana");
-    for (int i = 0; i < 30; ++i) engine::World::Get().Frame(1.0f / 60);
+    if (!StartSavanaAt1080p(state)) return;
     engine::ScreenCapture::Request([&frame](const engine::Bitmap& b) { frame = b; });
     engine::World::Get().Frame(1.0f / 60);
-    engine::World::Get().Reset();
-    engine::RenderDevice::Shutdown();
-    engine::Screen::SetSize(1280, 720);
+    StopRendering();
   }
   tjhandle tj = tjInitCompress();
   for (auto _ : state) {
