@@ -33,7 +33,8 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Optimised, without debug information: the quickest full build (a plain cmake build keeps it).
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
