@@ -55,6 +55,8 @@ case "$cmd" in
       "$BUILD_DIR/zoravel" --headless --data-dir "$out/data" --out "$out" --scenario assets/scenarios/demo.json "$@"
       echo "Screenshots of the demo are in $out:"
       ls "$out"/*.png
+      echo "The picture the demo took, with its saved scene, is in $out/data:"
+      ls "$out"/data/*.jpg "$out"/data/*.json 2>/dev/null || echo "  (none)"
       exit 0
     fi
     exec "$BUILD_DIR/zoravel" "$@"
