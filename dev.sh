@@ -50,6 +50,7 @@ case "$cmd" in
     build
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       out="$PWD/out/demo"
+      rm -rf "$out"  # each demo starts from a fresh install, with an empty gallery
       mkdir -p "$out"
       echo "No display: playing the demo headless; screenshots go to $out"
       "$BUILD_DIR/zoravel" --headless --data-dir "$out/data" --out "$out" --scenario assets/scenarios/demo.json "$@"
