@@ -62,6 +62,10 @@ void PropertyTween::GoTo(float time) {
   }
   lastRound_ = round;
   if (killed) return;
+  SettleEnd(done);
+}
+
+void TweenNode::SettleEnd(bool done) {
   if (done && !finished) {
     finished = true;
     Fire(onStepComplete);
@@ -307,13 +311,7 @@ void SequenceNode::GoTo(float time) {
   position_ = targetPos;
   if (killed) return;
   if (onUpdate) onUpdate();
-  if (done && !finished) {
-    finished = true;
-    Fire(onStepComplete);
-    if (!killed) Fire(onComplete);
-  } else if (!done) {
-    finished = false;
-  }
+  SettleEnd(done);
 }
 
 void SequenceNode::JumpToEnd() {

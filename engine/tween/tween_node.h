@@ -64,6 +64,9 @@ class TweenNode {
   virtual void ReleaseCallbacks() { onStart = onUpdate = onStepComplete = onComplete = onKill = nullptr; }
 
  protected:
+  // At the end of the last round: OnStepComplete and OnComplete once; leaving it (a yoyo going
+  // back, a restart) arms them again.
+  void SettleEnd(bool done);
   static void Fire(const std::function<void()>& fn) {
     if (!fn) return;
     auto copy = fn;  // the callback may replace or drop the original
