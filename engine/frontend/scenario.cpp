@@ -57,29 +57,38 @@ bool ReadFingerAction(const Json& j, ScenarioAction& a, std::string& err) {
   a.kind = k == "down" ? K::Down : k == "move" ? K::Move : k == "up" ? K::Up : K::Cancel;
   if (!ReadFinger(j[key], a.finger, err)) return false;
   if (a.kind == K::Cancel) return OnlyKeys(j, {"cancel"}, err);
-  if (!OnlyKeys(j, {key, "at", "object", "offset", "to", "frames"}, err)) return false;
+  if (!OnlyKeys(j, {key, "at", "object", "offset", "to", "frames", "world"}, err)) return false;
   if (j.contains("offset")) {
     if (!j.contains("object")) return err = "\"offset\" goes with \"object\"", false;
+    if (j.contains("world")) return err = "give \"offset\" (pixels) or \"world\" (units), not both", false;
     if (!ReadPoint(j["offset"], a.offset, err)) return false;
   }
-  int places = int(j.contains("at")) + int(j.contains("object")) + int(j.contains("to"));
-  if (places > 1) return err = "give one of \"at\", \"to\" or \"object\"", false;
+  if (j.contains("world")) {
+    if (!ReadPoint(j["world"], a.world, err)) return false;
+    a.hasWorld = true;
+  }
+  int places = int(j.contains("at")) + int(j.contains("object")) + int(j.contains("to")) +
+               int(j.contains("world") && !j.contains("object"));
+  if (places > 1) return err = "give one of \"at\", \"to\", \"world\" or \"object\"", false;
   if (j.contains("to") || j.contains("frames")) {
     if (a.kind != K::Move) return err = "only a move glides (\"to\" and \"frames\")", false;
     if (!j.contains("frames") || !j["frames"].is_number_integer() || j["frames"].get<long long>() < 1 ||
         j["frames"].get<long long>() > 100000)
       return err = "a glide needs \"frames\" (1 or more)", false;
     a.frames = j["frames"].get<int>();
-    if (!j.contains("to") && !j.contains("object")) return err = "a glide needs \"to\" or \"object\"", false;
+    if (!j.contains("to") && !j.contains("object") && !j.contains("world"))
+      return err = "a glide needs \"to\", \"world\" or \"object\"", false;
   }
-  if (j.contains("at") || j.contains("to")) {
+  if (a.hasWorld && !j.contains("object")) {
+    // A world point alone: nothing more to read.
+  } else if (j.contains("at") || j.contains("to")) {
     if (!ReadPoint(j.contains("at") ? j["at"] : j["to"], a.at, err)) return false;
     a.hasPoint = true;
   } else if (j.contains("object")) {
     if (!j["object"].is_string() || j["object"].get<std::string>().empty()) return err = "\"object\" is an object name", false;
     a.object = j["object"].get<std::string>();
   } else if (a.kind != K::Up) {
-    return err = std::string("\"") + key + "\" needs \"at\" or \"object\"", false;
+    return err = std::string("\"") + key + "\" needs \"at\", \"world\" or \"object\"", false;
   }
   return true;
 }
@@ -167,27 +176,71 @@ ScenarioPlayer::ScenarioPlayer(Scenario scenario, std::filesystem::path outDir)
 
 bool ScenarioPlayer::done() const { return next_ >= scenario_.steps.size() && glides_.empty() && waitLeft_ == 0; }
 
+bool ScenarioPlayer::ResolveWorld(const ScenarioAction& a, Vec3& out) {
+  out = {a.world.x, a.world.y, 0};
+  if (a.object.empty()) return true;
+  Object* o = World::Get().Find(a.object);
+  if (!o) {
+    Log::Error("scenario: frame ", frame_, ": no active object \"", a.object, "\"; step skipped");
+    ++errors_;
+    return false;
+  }
+  Vec3 p = o->transform().position();
+  out = {p.x + a.world.x, p.y + a.world.y, 0};
+  return true;
+}
+
 bool ScenarioPlayer::Resolve(const ScenarioAction& a, Vec2& out) {
   if (a.hasPoint) {
     out = a.at;
     return true;
   }
-  if (a.object.empty()) {
+  if (a.object.empty() && !a.hasWorld) {
     auto it = fingers_.find(a.finger);
     if (it == fingers_.end()) return false;
     out = it->second;
     return true;
   }
-  Object* o = World::Get().Find(a.object);
+  Vec3 w;
+  if (a.hasWorld) {
+    if (!ResolveWorld(a, w)) return false;
+  } else {
+    Object* o = World::Get().Find(a.object);
+    if (!o) {
+      Log::Error("scenario: frame ", frame_, ": no active object \"", a.object, "\"; step skipped");
+      ++errors_;
+      return false;
+    }
+    w = o->transform().position();
+  }
   Camera* cam = Camera::main();
-  if (!o || !cam) {
-    Log::Error("scenario: frame ", frame_, ": ", !o ? "no active object \"" + a.object + "\"" : std::string("no main camera"),
-               "; step skipped");
+  if (!cam) {
+    Log::Error("scenario: frame ", frame_, ": no main camera; step skipped");
     ++errors_;
     return false;
   }
-  Vec3 s = cam->WorldToScreenPoint(o->transform().position());
+  Vec3 s = cam->WorldToScreenPoint(w);
   out = Vec2{s.x, s.y} + a.offset;
+  return true;
+}
+
+bool ScenarioPlayer::GlidePoint(Glide& g, Vec2& out) {
+  const float t = g.done >= g.frames ? 1.0f : float(g.done) / float(g.frames);
+  if (!g.inWorld) {
+    out = g.done >= g.frames ? g.to : g.from + (g.to - g.from) * t;
+    return true;
+  }
+  Vec3 to;
+  Camera* cam = Camera::main();
+  if (!cam || !ResolveWorld(g.target, to)) {
+    if (!cam) {
+      Log::Error("scenario: frame ", frame_, ": no main camera; glide stopped");
+      ++errors_;
+    }
+    return false;
+  }
+  Vec3 s = cam->WorldToScreenPoint(g.fromWorld + (to - g.fromWorld) * t);
+  out = {s.x, s.y};
   return true;
 }
 
@@ -209,7 +262,17 @@ void ScenarioPlayer::Play(const ScenarioAction& a) {
       }
       if (!Resolve(a, p)) return;
       if (a.frames > 0) {
-        glides_[a.finger] = {fingers_[a.finger], p, a.frames, 0};
+        Glide g;
+        g.from = fingers_[a.finger], g.to = p, g.frames = a.frames;
+        if (a.hasWorld) {
+          Camera* cam = Camera::main();  // there is one: Resolve found it
+          Vec2 f = fingers_[a.finger];
+          g.fromWorld = cam->ScreenToWorldPoint({f.x, f.y, 0});
+          g.fromWorld.z = 0;
+          g.inWorld = true;
+          g.target = a;
+        }
+        glides_[a.finger] = g;
         Log::Info("scenario: frame ", frame_, ": finger ", a.finger, " glides to (", p.x, ", ", p.y, ") over ", a.frames,
                   " frames");
         break;
@@ -266,8 +329,12 @@ bool ScenarioPlayer::BeforeFrame() {
   for (auto it = glides_.begin(); it != glides_.end();) {
     Glide& g = it->second;
     ++g.done;
-    Vec2 p = g.from + (g.to - g.from) * (float(g.done) / float(g.frames));
-    if (g.done >= g.frames) p = g.to;
+    Vec2 p;
+    if (!GlidePoint(g, p)) {
+      it = glides_.erase(it);
+      glideEnded = true;
+      continue;
+    }
     Input::FingerMove(it->first, p);
     fingers_[it->first] = p;
     if (g.done >= g.frames) {
@@ -294,7 +361,11 @@ bool ScenarioPlayer::BeforeFrame() {
       for (auto& [id, g] : glides_) {
         if (g.done > 0) continue;
         ++g.done;
-        Vec2 p = g.frames == 1 ? g.to : g.from + (g.to - g.from) * (1.0f / float(g.frames));
+        Vec2 p;
+        if (!GlidePoint(g, p)) {
+          g.done = g.frames;  // its target is gone: it ends here
+          continue;
+        }
         Input::FingerMove(id, p);
         fingers_[id] = p;
       }

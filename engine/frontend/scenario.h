@@ -9,6 +9,10 @@
 //     {"down": 2, "object": "Crate", "offset": [20, 0]},   ... so many pixels beside it
 //     {"move": 0, "at": [700, 360]},        a jump to a point (or "object")
 //     {"move": 0, "to": [900, 360], "frames": 30},   a glide over 30 frames (or "object")
+//     {"move": 0, "world": [3, 2], "frames": 30},    a glide to a point of the world (units), which
+//                                           the finger keeps to while the camera moves
+//     {"move": 0, "object": "Boat", "world": [0, 3], "frames": 30},  ... so many units from an
+//                                           object, followed while it moves (also for down/move/up)
 //     {"up": 0},                            lifted where it is (or "at" / "object")
 //     {"cancel": 1},                        the system takes the touch away
 //     {"touches": [ {"down": 2, ...}, {"move": 0, "to": ...} ]},  several fingers at once
@@ -38,6 +42,8 @@ struct ScenarioAction {
   Vec2 at;
   std::string object;  // a named object instead of a point
   Vec2 offset;         // pixels added to the object's screen point
+  bool hasWorld = false;
+  Vec2 world;          // a world point, or with `object` units added to its position
   int frames = 0;      // a glide when > 0
   std::string name;    // shot or scene name
 };
@@ -72,8 +78,16 @@ class ScenarioPlayer {
   struct Glide {
     Vec2 from, to;
     int frames = 0, done = 0;
+    // A glide through the world: from where the finger was in the world to the action's world
+    // point, resolved again every frame and seen through the camera of that frame.
+    bool inWorld = false;
+    Vec3 fromWorld;
+    ScenarioAction target;
   };
   bool Resolve(const ScenarioAction& a, Vec2& out);
+  bool ResolveWorld(const ScenarioAction& a, Vec3& out);
+  // Where the glide's finger is after `done` of its frames; false when its target is gone.
+  bool GlidePoint(Glide& g, Vec2& out);
   void Play(const ScenarioAction& a);
 
   Scenario scenario_;

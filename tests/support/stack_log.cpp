@@ -28,6 +28,8 @@ ZV_COMPONENT(StackLog) {
   t.method("OnStartStackable", &StackLog::OnStartStackable);
   t.method("OnStopStackable", &StackLog::OnStopStackable);
   t.method("OnAllAnimalsStacked", &StackLog::OnAllAnimalsStacked);
+  t.method("OnGoingUnderWater", &StackLog::OnGoingUnderWater);
+  t.method("OnLeavingUnderWater", &StackLog::OnLeavingUnderWater);
 }
 
 }  // namespace testing_support

@@ -1,4 +1,5 @@
-// A test component that writes down the stacking messages its object receives, with the frame.
+// A test component that writes down the stacking and underwater messages its object receives,
+// with the frame.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ class StackLog : public engine::Component {
   void OnStartStackable() { Write("OnStartStackable"); }
   void OnStopStackable() { Write("OnStopStackable"); }
   void OnAllAnimalsStacked(engine::Object* o) { Write("OnAllAnimalsStacked(" + (o ? o->name : std::string("none")) + ")"); }
+  void OnGoingUnderWater() { Write("OnGoingUnderWater"); }
+  void OnLeavingUnderWater() { Write("OnLeavingUnderWater"); }
 
  private:
   void Write(const std::string& what);
