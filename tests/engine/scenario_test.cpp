@@ -74,6 +74,9 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedWithTheStep) {
       {R"([{"up": 0, "at": [1, 2], "extra": true}])", "unexpected key"},
       {R"([{"resume": 1}])", "true"},
       {R"([{"down": 0, "at": [1, 2], "offset": [1, 1]}])", "goes with \"object\""},
+      {R"([{"down": 0, "object": "A", "offset": [1, 1], "world": [0, 0]}])", "not both"},
+      {R"([{"down": 0, "at": [1, 2], "world": [0, 0]}])", "give one of"},
+      {R"([{"move": 0, "world": [0, "up"], "frames": 2}])", "[x, y]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -126,6 +129,43 @@ TEST_F(ScenarioTest, NamedObjectsAreFoundThroughTheMainCamera) {
   // 72 pixels per unit: (640 + 2.5 * 72, 360 - 72).
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames[0], "0:B@820,288");
+}
+
+TEST_F(ScenarioTest, AGlideThroughTheWorldKeepsToItsPointWhileTheCameraAndTheObjectMove) {
+  Screen::SetSize(1280, 720);  // 72 pixels per unit
+  Object* camObject = world().CreateObject("Main Camera");
+  camObject->tag = "MainCamera";
+  camObject->transform().SetPosition({0, 0, -10});
+  Camera* cam = camObject->AddComponent<Camera>();
+  cam->orthographicSize = 5;
+  Object* boat = world().CreateObject("Boat");
+  boat->transform().SetPosition({4, 0, 0});
+  ScenarioPlayer player(Make(R"([
+    {"down": 0, "world": [0, 0]},
+    {"wait": 1},
+    {"move": 0, "object": "Boat", "world": [0, 2], "frames": 4},
+    {"up": 0}
+  ])"));
+  std::vector<Vec3> seen;  // where the finger is in the world, frame by frame
+  while (!player.done()) {
+    player.BeforeFrame();
+    Frames(1);
+    player.AfterFrame();
+    if (!Input::touches().empty()) seen.push_back(cam->ScreenToWorldPoint({Input::touches()[0].position.x, Input::touches()[0].position.y, 0}));
+    // Between frames the camera pans and the boat drifts, as they do in a level.
+    camObject->transform().SetPosition(camObject->transform().position() + Vec3{1, 0.5f, 0});
+    boat->transform().SetPosition(boat->transform().position() + Vec3{0.5f, 0, 0});
+  }
+  EXPECT_EQ(player.errors(), 0);
+  // Frame 0 down, frames 1-4 the glide (the wait ends before frame 1), frame 5 lifted.
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_NEAR(seen[0].x, 0, 1e-3f);
+  // It starts where the still finger is in the world by then: the camera has moved to (1, 0.5).
+  // A quarter of the way to 2 units above the boat, which is at x = 4.5 in that frame.
+  EXPECT_NEAR(seen[1].x, 1 + 0.25f * 3.5f, 1e-3f);
+  EXPECT_NEAR(seen[1].y, 0.5f + 0.25f * 1.5f, 1e-3f);
+  EXPECT_NEAR(seen[4].x, 6, 1e-3f) << "the glide ends on the point beside the boat, wherever it went";
+  EXPECT_NEAR(seen[4].y, 2, 1e-3f);
 }
 
 TEST_F(ScenarioTest, AMissingObjectIsAnErrorAndTheRestPlays) {
