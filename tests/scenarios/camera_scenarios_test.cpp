@@ -28,7 +28,7 @@ using namespace zoravel;
 
 namespace {
 
-std::string Here(const std::string& rel) { return std::string(ZORAVEL_TEST_FIXTURES) + "/" + rel; }
+std::string Here(const std::string& rel) { return ZORAVEL_TEST_FIXTURES "/" + rel; }
 
 class CameraScenarioTest : public testing_support::WorldTest {
  protected:
@@ -67,7 +67,7 @@ class CameraScenarioTest : public testing_support::WorldTest {
 
 TEST_F(CameraScenarioTest, APanCoastsAndStopsAtTheBoundsAndTheCameraFollowsTheDraggedBoat) {
   std::string err;
-  auto s = Scenario::Load(std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/camera_pan_and_boat.json", err);
+  auto s = Scenario::Load(ZORAVEL_TEST_FIXTURES "/../scenarios/camera_pan_and_boat.json", err);
   ASSERT_TRUE(s) << err;
   ScenarioPlayer player(std::move(*s), out);
   Object* cam = world().Find("Main Camera");

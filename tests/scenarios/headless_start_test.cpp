@@ -17,7 +17,7 @@ struct GameRun {
 
 GameRun RunGame(const std::string& args) {
   auto data = std::filesystem::temp_directory_path() / ("zoravel-cli-" + std::to_string(::getpid()));
-  std::string cmd = std::string(ZORAVEL_BINARY) + " --headless --data-dir " + data.string() + " " + args + " 2>&1";
+  std::string cmd = ZORAVEL_BINARY " --headless --data-dir " + data.string() + " " + args + " 2>&1";
   GameRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -34,7 +34,7 @@ class SavanaHerdTest : public testing_support::RenderTest {
 
 TEST_F(SavanaHerdTest, EightAnimalsCarriedByFingersStackAndTheMessageComesOnce) {
   std::string err;
-  auto scenario = engine::Scenario::Load(std::string(ZORAVEL_ASSETS_DIR) + "/scenarios/herd.json", err);
+  auto scenario = engine::Scenario::Load(ZORAVEL_ASSETS_DIR "/scenarios/herd.json", err);
   ASSERT_TRUE(scenario) << err;
   std::filesystem::path out;
   if (const char* dir = std::getenv("ZORAVEL_TEST_PNG_DIR")) out = dir;

@@ -31,7 +31,7 @@ TEST_F(SeaScenarioTest, ACrateDroppedIntoTheSeaSplashesAndFloats) {
   if (const char* keep = std::getenv("ZORAVEL_TEST_PNG_DIR")) out = keep;
   std::filesystem::create_directories(out);
   std::string err;
-  auto s = Scenario::Load(std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/sea_splash.json", err);
+  auto s = Scenario::Load(ZORAVEL_TEST_FIXTURES "/../scenarios/sea_splash.json", err);
   ASSERT_TRUE(s) << err;
   ScenarioPlayer player(std::move(*s), out);
   Object* crate = world().Find("Crate");

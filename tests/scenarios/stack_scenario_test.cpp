@@ -20,7 +20,7 @@ using testing_support::StackLog;
 
 namespace {
 
-std::string ScenarioPath(const std::string& name) { return std::string(ZORAVEL_TEST_FIXTURES) + "/../scenarios/" + name; }
+std::string ScenarioPath(const std::string& name) { return ZORAVEL_TEST_FIXTURES "/../scenarios/" + name; }
 
 class StackScenarioTest : public testing_support::WorldTest {
  protected:

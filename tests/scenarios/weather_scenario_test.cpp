@@ -22,7 +22,7 @@ using WeatherStatus = CommandsManagerScript::WeatherStatus;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return std::string(ZORAVEL_TEST_FIXTURES) + "/" + rel; }
+std::string Fixture(const std::string& rel) { return ZORAVEL_TEST_FIXTURES "/" + rel; }
 
 class WeatherScenarioTest : public testing_support::RenderTest {
  protected:

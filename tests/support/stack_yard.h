@@ -7,6 +7,6 @@
 
 namespace testing_support {
 
-inline std::string StackYardAssets() { return std::string(ZORAVEL_TEST_FIXTURES) + "/stack_yard"; }
+inline std::string StackYardAssets() { return ZORAVEL_TEST_FIXTURES "/stack_yard"; }
 
 }  // namespace testing_support

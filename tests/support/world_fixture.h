@@ -12,7 +12,7 @@
 
 namespace testing_support {
 
-inline std::string FixtureAssets() { return std::string(ZORAVEL_TEST_FIXTURES) + "/assets"; }
+inline std::string FixtureAssets() { return ZORAVEL_TEST_FIXTURES "/assets"; }
 inline std::string GameAssets() { return ZORAVEL_ASSETS_DIR; }
 
 class WorldTest : public ::testing::Test {
