@@ -1,5 +1,7 @@
 #include "game/world/water.h"
 
+#include "engine/render/render_device.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,16 +37,14 @@ namespace {
 using engine::Vec3;
 
 // The four corners of segment i's quad, in world space: top left, top right, bottom left, bottom
-// right. The right edge reaches a hair into the next segment, a little more at the floor: the
-// renderer fills exact rectangles to whole pixels, which would leave thin gaps of sky between the
-// quads of a flat sea; slanted edges shared with the neighbour leave none.
-constexpr float kSeamOverlap = 0.01f;
+// right. Neighbours share their edges exactly; the sea's picture is opaque up to its sides, so
+// no seam shows between them.
 void QuadVertices(std::vector<Vec3>& out, float x0, float y0, float x1, float y1, float bottom, float z) {
   out.resize(4);
   out[0] = {x0, y0, z};
-  out[1] = {x1 + kSeamOverlap, y1, z};
+  out[1] = {x1, y1, z};
   out[2] = {x0, bottom, z};
-  out[3] = {x1 + 2 * kSeamOverlap, bottom, z};
+  out[3] = {x1, bottom, z};
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The shipped content loads: every scene and template, as the loader reads them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/content_lint.h"
+#include "engine/render/texture.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -31,6 +36,24 @@ TEST_F(ContentTest, TheLinterCatchesBrokenFiles) {
   EXPECT_TRUE(has("scenes/BadField.json"));
   EXPECT_TRUE(has("scenes/BadRef.json"));
   EXPECT_FALSE(has("scenes/A.json"));
+}
+
+TEST_F(ContentTest, TheSeaPictureIsOpaqueToItsSidesSoSegmentsShowNoSeams) {
+  // The sea is a row of quads with this picture each; smoothed sampling at a quad's side would
+  // blend in any see-through edge pixel and draw a line between neighbours.
+  std::ifstream in(std::string(ZORAVEL_ASSETS_DIR) + "/templates/WaterSegment.json");
+  auto segment = nlohmann::json::parse(in, nullptr, false);
+  std::string sprite;
+  for (const auto& c : segment.value("components", nlohmann::json::array()))
+    if (c.value("type", "") == "MeshRenderer") sprite = c.value("sprite", "");
+  ASSERT_FALSE(sprite.empty());
+  for (float height : {180.0f, 720.0f, 1600.0f}) {
+    auto tex = engine::SpriteCache::Get(sprite, height);
+    ASSERT_TRUE(tex) << sprite;
+    const engine::Bitmap& img = tex->image();
+    for (int y = 0; y < img.height; y += std::max(1, img.height / 50))
+      for (int x : {0, img.width - 1}) ASSERT_EQ(img.pixel(x, y)[3], 255) << "pixel " << x << "," << y << " at height " << height;
+  }
 }
 
 }  // namespace

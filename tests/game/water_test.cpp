@@ -137,10 +137,10 @@ TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
   ASSERT_EQ(mesh->vertices.size(), 4u);
   EXPECT_FLOAT_EQ(mesh->vertices[0].x, x[10]);
   EXPECT_FLOAT_EQ(mesh->vertices[0].y, y[10]);
-  // The right edge reaches a hair into the next segment so no sky shows between them.
-  EXPECT_GE(mesh->vertices[1].x, x[11]);
-  EXPECT_NEAR(mesh->vertices[1].x, x[11], 0.011f);
-  EXPECT_NEAR(mesh->vertices[3].x, x[11], 0.021f);
+  // The right edge is the next segment's left edge.
+  EXPECT_FLOAT_EQ(mesh->vertices[1].x, x[11]);
+  EXPECT_FLOAT_EQ(mesh->vertices[3].x, x[11]);
+  EXPECT_FLOAT_EQ(w->meshes[11]->vertices[0].x, x[11]);
   EXPECT_FLOAT_EQ(mesh->vertices[2].x, x[10]);
   EXPECT_FLOAT_EQ(mesh->vertices[1].y, y[11]);
   EXPECT_FLOAT_EQ(mesh->vertices[2].y, -20);
