@@ -371,6 +371,7 @@ struct ParseCase {
   const char* text;
   float seconds;
 };
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << "\" -> " << c.seconds; }
 
 class DragTimerParse : public ::testing::TestWithParam<ParseCase> {};
 

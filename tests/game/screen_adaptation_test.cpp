@@ -172,8 +172,9 @@ TEST_F(Adaptation, LoadHomeQuietsTheWeatherFirst) {
   WeatherSwitches::setPrecipitationNone = [&] { calls.push_back("no precipitation"); };
   ASSERT_TRUE(world().LoadSceneNow("FakeLevel1"));
   world().CreateObject("Home")->AddComponent<UIManager>()->LoadHome();
-  Frames(1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"lightning off", "no precipitation"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"lightning off", "no precipitation"})) << "before the scene goes";
+  // The menu comes at once, or after the fade when an earlier scene change left one to play.
+  for (int i = 0; i < 120 && world().activeSceneName() != "MainMenu"; ++i) Frames(1);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
   WeatherSwitches::setLightning = nullptr;
   WeatherSwitches::setPrecipitationNone = nullptr;
