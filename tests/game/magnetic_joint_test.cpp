@@ -18,6 +18,7 @@
 #include "game/drag/magnetic_joint.h"
 #include "support/stack_yard.h"
 #include "support/world_fixture.h"
+#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using zoravel::AnimalStateHooks;
@@ -30,6 +31,7 @@ namespace {
 class MagneticJointTest : public testing_support::WorldTest {
  protected:
   MagneticJointTest() : WorldTest(testing_support::StackYardAssets()) {}
+  testing_support::SavedGameHooks savedHooks_;  // the yard's animals answer no hooks; the real ones come back after
   void SetUp() override {
     WorldTest::SetUp();
     Screen::SetSize(1280, 720);
@@ -38,7 +40,6 @@ class MagneticJointTest : public testing_support::WorldTest {
     ASSERT_TRUE(world().LoadSceneNow("StackYard"));
   }
   void TearDown() override {
-    AnimalStateHooks::isDragging = nullptr;
     KeyValueStore::Instance().DeleteAll();
     WorldTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "game/pictures/loadable_objects.h"
 #include "game/pictures/snapshot_hooks.h"
 #include "support/world_fixture.h"
+#include "support/saved_game_hooks.h"
 
 using namespace zoravel;
 using engine::Quat;
@@ -28,13 +29,7 @@ class SavedStateTest : public testing_support::WorldTest {
     SnapshotHooks::currentWeather = [this](engine::Object&) { return weather; };
     SnapshotHooks::setWeather = [this](engine::Object&, WeatherStatus s) { restoredWeather = s; };
   }
-  void TearDown() override {
-    SnapshotHooks::isWaitingOnIsland = nullptr;
-    SnapshotHooks::removeFromIsland = nullptr;
-    SnapshotHooks::currentWeather = nullptr;
-    SnapshotHooks::setWeather = nullptr;
-    WorldTest::TearDown();
-  }
+  testing_support::SavedGameHooks savedHooks_;  // the real hooks come back after each test
   engine::Object* Animal(const std::string& name, Vec3 at, float turn = 0) {
     engine::Object* o = world().CreateObject(name);
     o->transform().SetPosition(at);

@@ -10,6 +10,7 @@
 #include "game/app/screen_adaptation.h"
 #include "game/app/ui_manager.h"
 #include "support/render_fixture.h"
+#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using namespace zoravel;
@@ -167,6 +168,7 @@ TEST_F(Adaptation, ScreenFadeControlCoversTheViewAfterTheCamera) {
 }
 
 TEST_F(Adaptation, LoadHomeQuietsTheWeatherFirst) {
+  testing_support::SavedGameHooks savedHooks;
   std::vector<std::string> calls;
   WeatherSwitches::setLightning = [&](bool on) { calls.push_back(on ? "lightning on" : "lightning off"); };
   WeatherSwitches::setPrecipitationNone = [&] { calls.push_back("no precipitation"); };
@@ -176,8 +178,6 @@ TEST_F(Adaptation, LoadHomeQuietsTheWeatherFirst) {
   // The menu comes at once, or after the fade when an earlier scene change left one to play.
   for (int i = 0; i < 120 && world().activeSceneName() != "MainMenu"; ++i) Frames(1);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
-  WeatherSwitches::setLightning = nullptr;
-  WeatherSwitches::setPrecipitationNone = nullptr;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/stack_log.h"
 #include "support/stack_yard.h"
 #include "support/world_fixture.h"
+#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using testing_support::StackLog;
@@ -32,6 +33,7 @@ namespace {
 class StackYardTest : public testing_support::WorldTest {
  protected:
   StackYardTest() : WorldTest(testing_support::StackYardAssets()) {}
+  testing_support::SavedGameHooks savedHooks_;  // the yard's animals answer no hooks; the real ones come back after
   void SetUp() override {
     WorldTest::SetUp();
     Screen::SetSize(1280, 720);
