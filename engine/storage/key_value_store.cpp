@@ -275,36 +275,56 @@ bool KeyValueStore::SetFloat(const std::string& key, float value) {
 
 bool KeyValueStore::SetString(const std::string& key, const std::string& value) { return Put(key, value); }
 
+int KeyValueStore::WriteLocked(const std::string& key, const Value& value) {
+  int rc = BindKey(put_, key);
+  if (rc == SQLITE_OK) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int(put_, 2, kTypeInt);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(put_, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      rc = sqlite3_bind_int(put_, 2, kTypeFloat);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_double(put_, 4, *f);
+    } else {
+      const std::string& s = std::get<std::string>(value);
+      rc = sqlite3_bind_int(put_, 2, kTypeString);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_text64(put_, 5, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+  }
+  if (rc == SQLITE_OK) return Run(put_);
+  sqlite3_reset(put_);
+  sqlite3_clear_bindings(put_);
+  return rc;
+}
+
 bool KeyValueStore::Put(const std::string& key, Value value) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_) {
-    int rc = BindKey(put_, key);
-    if (rc == SQLITE_OK) {
-      if (const auto* i = std::get_if<std::int64_t>(&value)) {
-        rc = sqlite3_bind_int(put_, 2, kTypeInt);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(put_, 3, *i);
-      } else if (const auto* f = std::get_if<float>(&value)) {
-        rc = sqlite3_bind_int(put_, 2, kTypeFloat);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_double(put_, 4, *f);
-      } else {
-        const std::string& s = std::get<std::string>(value);
-        rc = sqlite3_bind_int(put_, 2, kTypeString);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text64(put_, 5, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-      }
-    }
-    if (rc == SQLITE_OK) {
-      rc = Run(put_);
-    } else {
-      sqlite3_reset(put_);
-      sqlite3_clear_bindings(put_);
-    }
-    if (rc != SQLITE_OK) {
+    if (int rc = WriteLocked(key, value); rc != SQLITE_OK) {
       Log::Error("KeyValueStore: cannot store \"", key, "\" in ", file_.string(), " (", sqlite3_errstr(rc), ": ",
                  sqlite3_errmsg(db_), ")");
       return false;
     }
   }
   cache_[key] = std::move(value);
+  return true;
+}
+
+bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (db_) {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string failed;
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+      if ((rc = WriteLocked(values[i].first, Value(values[i].second))) != SQLITE_OK) failed = values[i].first;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      Log::Error("KeyValueStore: cannot store ", values.size(), " values", failed.empty() ? "" : " (at \"" + failed + "\")",
+                 " in ", file_.string(), " (", sqlite3_errstr(rc), ": ", sqlite3_errmsg(db_), "); none is stored");
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  for (const auto& [key, value] : values) cache_[key] = value;
   return true;
 }
 

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +47,9 @@ class KeyValueStore {
   bool SetInt(const std::string& key, int value);
   bool SetFloat(const std::string& key, float value);
   bool SetString(const std::string& key, const std::string& value);
+  // Several strings at once, in one transaction: all of them are stored, or (logged, false) none
+  // and every previous value stays. One sync to disk instead of one per key.
+  bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
@@ -60,6 +65,8 @@ class KeyValueStore {
   void Close();
   bool MoveAside();
   bool Put(const std::string& key, Value value);
+  // Writes one value to the file (the lock held, the file open); an SQLite result code.
+  int WriteLocked(const std::string& key, const Value& value);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

@@ -39,15 +39,26 @@ std::optional<std::string> GameStorage::ReadPath(const std::string& storeKey) {
   return full;
 }
 
-void GameStorage::StorePath(const std::string& storeKey, const std::optional<std::string>& name) {
+std::string GameStorage::Stored(const std::optional<std::string>& name) {
   std::string value = name.value_or("");
   if (!value.empty()) {
     const std::string prefix = engine::DataFolder::Root().string() + "/";
     for (size_t at = value.find(prefix); at != std::string::npos; at = value.find(prefix, at))
       value.erase(at, prefix.size());
   }
-  if (!Store().SetString(storeKey, value)) engine::Log::Error("could not store gallery slot ", storeKey);
+  return value;
+}
+
+void GameStorage::StorePath(const std::string& storeKey, const std::optional<std::string>& name) {
+  if (!Store().SetString(storeKey, Stored(name))) engine::Log::Error("could not store gallery slot ", storeKey);
   Store().Save();
+}
+
+bool GameStorage::savePictureWithState(const std::string& key, const std::string& picture,
+                                       const std::optional<std::string>& state) {
+  if (Store().SetStrings({{key, Stored(picture)}, {key + kStateSuffix, Stored(state)}})) return true;
+  engine::Log::Error("could not store gallery slot ", key);
+  return false;
 }
 
 std::optional<std::string> GameStorage::getAPicture(const std::string& key) { return ReadPath(key); }

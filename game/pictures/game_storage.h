@@ -20,6 +20,9 @@ class GameStorage : public engine::Component {
   void savePicture(const std::string& key, const std::optional<std::string>& name);
   std::optional<std::string> gameStatePathAtKey(const std::string& key);
   void saveGameState(const std::string& key, const std::optional<std::string>& name);
+  // Fills a slot with its picture and its saved scene together: both are stored, or (false,
+  // logged) neither, so a slot never holds a picture without the scene it was saved with.
+  bool savePictureWithState(const std::string& key, const std::string& picture, const std::optional<std::string>& state);
   bool thereIsAPicture(const std::string& key);
   // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an
   // ordinary picture, else slot 0. None when full for an ordinary picture.
@@ -34,6 +37,8 @@ class GameStorage : public engine::Component {
  private:
   std::optional<std::string> ReadPath(const std::string& storeKey);
   void StorePath(const std::string& storeKey, const std::optional<std::string>& name);
+  // A path as the store keeps it: relative to the data folder.
+  static std::string Stored(const std::optional<std::string>& name);
 };
 
 }  // namespace zoravel

@@ -22,12 +22,19 @@ void Register(const PictureRequest& request, bool written, const std::filesystem
   if (!written) {
     engine::Log::Error("the picture ", path.string(), " could not be written; it is not in the gallery");
   } else if (auto key = GameStorage::Instance().firstFreeKey(request.isFinale)) {
-    GameStorage::Instance().savePicture(*key, path.string());
+    // The saved scene is on disk first; then the slot takes the picture and the scene together.
     GameState state = request.snapshot ? *request.snapshot : GameState();
     std::string statePath = GameStateManager::SaveGameState(*key, state, request.isFinale, request.level);
-    GameStorage::Instance().saveGameState(*key, statePath.empty() ? std::nullopt : std::optional<std::string>(statePath));
-    stored = *key;
-    engine::Log::Info("picture ", path.filename().string(), " saved in ", *key);
+    if (GameStorage::Instance().savePictureWithState(
+            *key, path.string(), statePath.empty() ? std::nullopt : std::optional<std::string>(statePath))) {
+      stored = *key;
+      engine::Log::Info("picture ", path.filename().string(), " saved in ", *key);
+    } else {
+      // The slot keeps what it had; keep no files that nothing points at.
+      engine::DataFolder::DeleteFile(path);
+      if (!statePath.empty() && GameStorage::Instance().gameStatePathAtKey(*key) != statePath)
+        engine::DataFolder::DeleteFile(statePath);
+    }
   } else {
     // The gallery filled up meanwhile: keep no picture that no slot points at.
     engine::Log::Warn("the gallery is full; the picture ", path.filename().string(), " is not kept");

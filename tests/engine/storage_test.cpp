@@ -399,6 +399,32 @@ TEST_F(StorageTest, AFailedOrRefusedWriteKeepsThePreviousValue) {
   EXPECT_EQ(log.Count(LogLevel::Error), 4) << log.Text();
 }
 
+TEST_F(StorageTest, SeveralStringsAreStoredTogetherOrNotAtAll) {
+  {
+    KeyValueStore store(Prefs());
+    ASSERT_TRUE(store.SetStrings({{"slot", "a.jpg"}, {"slot_state", "a.json"}}));
+    // Someone else makes the file refuse one of the keys: the whole write is refused.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Prefs().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'slot_state' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    LogCapture log;
+    EXPECT_FALSE(store.SetStrings({{"slot", "b.jpg"}, {"slot_state", "b.json"}}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(store.GetString("slot"), "a.jpg") << "the first key is not stored alone";
+    EXPECT_EQ(store.GetString("slot_state"), "a.json");
+    EXPECT_TRUE(store.SetString("other", "x")) << "the store goes on after the refused write";
+  }
+  KeyValueStore reopened(Prefs());
+  EXPECT_EQ(reopened.GetString("slot"), "a.jpg");
+  EXPECT_EQ(reopened.GetString("slot_state"), "a.json");
+  EXPECT_EQ(reopened.GetString("other"), "x");
+}
+
 // ---- the data folder ----
 
 TEST_F(StorageTest, PathsAreConfinedToTheDataFolder) {

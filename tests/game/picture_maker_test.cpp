@@ -2,7 +2,10 @@
 // saved pictures and their snapshots land in.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "engine/image/image_saver.h"
 #include "engine/storage/data_folder.h"
@@ -186,6 +189,39 @@ TEST_F(PictureMakerTest, APictureThatFindsTheGalleryFullMeanwhileIsNotKept) {
   PictureRegistry::onRegistered = nullptr;
   ASSERT_FALSE(written.empty());
   EXPECT_FALSE(engine::DataFolder::Exists(written)) << "no orphan picture is left behind";
+}
+
+TEST_F(PictureMakerTest, APictureTheStoreRefusesLeavesTheSlotEmptyAndNoFilesBehind) {
+  auto files = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(engine::DataFolder::Root())) names.insert(e.path().filename());
+    return names;
+  };
+  const auto before = files();
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();
+  // The store cannot take the slot's saved scene (a full disk would do the same): the slot must not
+  // get its picture alone.
+  auto exec = [](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(engine::KeyValueStore::Instance().File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key LIKE '%GameState' BEGIN SELECT RAISE(ABORT, 'full'); END");
+  std::string written = "none";
+  PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path& p) {
+    EXPECT_TRUE(key.empty()) << key;
+    written = p.string();
+  };
+  PictureRegistry::Flush();
+  PictureRegistry::onRegistered = nullptr;
+  exec("DROP TRIGGER refuse");
+  EXPECT_TRUE(Slot(0).empty()) << Slot(0);
+  EXPECT_FALSE(GameStorage::Instance().gameStatePathAtKey(StorageKeys::keyForNumber(0)));
+  EXPECT_FALSE(engine::DataFolder::Exists(written)) << "no orphan picture";
+  EXPECT_EQ(files(), before) << "no orphan saved scene either";
 }
 
 TEST_F(PictureMakerTest, ASecondFlashRestartsAtFullWhite) {
