@@ -1,7 +1,9 @@
 // The Savana level as shipped, one whole frame of the world at a time: with the boat and 30 more
 // animals dropped around it (bumping, floating, climbing out), the same drawn at 1920x1080 by the
-// software renderer, and the level's own eight animals stacked on the boat. Content comes from the
+// software renderer and by OpenGL (where there is a display: run under xvfb-run for llvmpipe), and
+// the level's own eight animals stacked on the boat. Content comes from the
 // game's assets; saved data goes to a temporary folder and sound to the silent output.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/render/draw.h"
 #include "engine/render/render_device.h"
 #include "engine/render/texture.h"
 #include "engine/storage/data_folder.h"
@@ -92,10 +95,10 @@ void Carry(Object& animal, Vec2 at) {
 
 // 30 more animals in a loose grid around and above the boat: some land on the deck, some in the
 // sea beside it, and they bump into each other on the way down.
-int DropExtraAnimals() {
+int DropExtraAnimals(int count = kExtraBodies) {
   World& w = World::Get();
   std::vector<Object*> made;
-  for (int i = 0; i < kExtraBodies; ++i)
+  for (int i = 0; i < count; ++i)
     if (Object* o = w.Instantiate(kAnimals[i % kAnimalCount])) made.push_back(o);
   Frames(1);  // their Start runs
   const Vec2 boat = BoatPosition();
@@ -159,6 +162,42 @@ void BM_SavanaFrameRendered1080p(benchmark::State& state) {
   RenderDevice::Shutdown();
 }
 BENCHMARK(BM_SavanaFrameRendered1080p)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn by OpenGL into a hidden 1920x1080 window, shown each frame so the driver
+// finishes its work within the frame: the level as it ships (its own eight animals), and with the
+// 30 more.
+void BM_SavanaFrameRenderedOpenGL1080p(benchmark::State& state) {
+  static SDL_Window* window = []() -> SDL_Window* {
+    if (!getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    return SDL_CreateWindow("savana bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  }();
+  Screen::SetSize(1920, 1080);
+  SpriteCache::Clear();
+  if (!window || !RenderDevice::InitForWindow(window)) {
+    state.SkipWithError("no OpenGL renderer (it needs a display)");
+    return;
+  }
+  if (LoadSavana()) {
+    const int extra = DropExtraAnimals(static_cast<int>(state.range(0)));
+    Frames(kWarmUpFrames);
+    Draw::ResetCounters();
+    for (auto _ : state) {
+      World::Get().Frame(kDt);
+      RenderDevice::Present();
+    }
+    state.counters["extra_bodies"] = extra;
+    state.counters["draws_per_frame"] = Draw::drawCallCount() / static_cast<double>(state.iterations());
+    state.SetLabel(RenderDevice::backendName());
+  } else {
+    state.SkipWithError("the Savana scene did not load");
+  }
+  World::Get().Reset();
+  SpriteCache::Clear();
+  RenderDevice::Shutdown();
+}
+BENCHMARK(BM_SavanaFrameRenderedOpenGL1080p)->Arg(0)->Arg(kExtraBodies)->Unit(benchmark::kMillisecond);
 
 // The level's eight animals carried onto the boat two by two, a storey at a time, then left to
 // settle for 5 s (the finale starts meanwhile); the sea keeps waving under them.
