@@ -133,6 +133,11 @@ void RenderDevice::Present() {
   if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
 }
 
+bool RenderDevice::software() {
+  SDL_RendererInfo info;
+  return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 const char* RenderDevice::backendName() {
   static SDL_RendererInfo info;
   if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return "no";

@@ -38,6 +38,10 @@ class RenderDevice {
   static void Present();
   // A name for the log: "software", "opengl", ...
   static const char* backendName();
+  // True for the software renderer. It fills shapes that are rectangles on screen as whole-pixel
+  // rectangles, rounding each one by itself, so two meshes that share an edge can leave a pixel
+  // gap there; the other renderers fill shared edges exactly.
+  static bool software();
 
  private:
   static inline SDL_Renderer* renderer_ = nullptr;

@@ -1,7 +1,5 @@
 #include "game/world/water.h"
 
-#include "engine/render/render_device.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
+#include "engine/render/render_device.h"
 #include "game/world/water_detector.h"
 
 namespace zoravel {
@@ -37,14 +36,18 @@ namespace {
 using engine::Vec3;
 
 // The four corners of segment i's quad, in world space: top left, top right, bottom left, bottom
-// right. Neighbours share their edges exactly; the sea's picture is opaque up to its sides, so
-// no seam shows between them.
+// right. Neighbours share their edges exactly, and the sea's picture is opaque up to its sides, so
+// no seam shows between them. Only the software renderer, which rounds each rectangle to whole
+// pixels by itself, could leave a pixel of sky between two flat quads: there the right edge
+// reaches a hair into the next segment, a little more at the floor.
+constexpr float kSoftwareSeamOverlap = 0.01f;
 void QuadVertices(std::vector<Vec3>& out, float x0, float y0, float x1, float y1, float bottom, float z) {
+  const float overlap = engine::RenderDevice::software() ? kSoftwareSeamOverlap : 0;
   out.resize(4);
   out[0] = {x0, y0, z};
-  out[1] = {x1, y1, z};
+  out[1] = {x1 + overlap, y1, z};
   out[2] = {x0, bottom, z};
-  out[3] = {x1, bottom, z};
+  out[3] = {x1 + 2 * overlap, bottom, z};
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
   ASSERT_EQ(mesh->vertices.size(), 4u);
   EXPECT_FLOAT_EQ(mesh->vertices[0].x, x[10]);
   EXPECT_FLOAT_EQ(mesh->vertices[0].y, y[10]);
-  // The right edge is the next segment's left edge.
+  // The right edge is the next segment's left edge (the software renderer alone gets a hair of
+  // overlap, tested where the sea is drawn).
   EXPECT_FLOAT_EQ(mesh->vertices[1].x, x[11]);
   EXPECT_FLOAT_EQ(mesh->vertices[3].x, x[11]);
   EXPECT_FLOAT_EQ(w->meshes[11]->vertices[0].x, x[11]);
