@@ -55,6 +55,7 @@ bool RenderDevice::InitHeadless() {
     return false;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  software_ = true;
   ++generation_;
   InstallReaders();
   return true;
@@ -75,6 +76,8 @@ bool RenderDevice::InitForWindow(SDL_Window* window) {
   }
   window_ = window;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   ++generation_;
   InstallReaders();
   Log::Info("drawing with the ", backendName(), " renderer");
@@ -86,6 +89,7 @@ void RenderDevice::Shutdown() {
   if (surface_) SDL_FreeSurface(surface_);
   if (renderer_ || surface_) ++generation_;
   renderer_ = nullptr;
+  software_ = false;
   surface_ = nullptr;
   window_ = nullptr;
 }
@@ -131,11 +135,6 @@ std::optional<Bitmap> RenderDevice::ReadFrame() {
 
 void RenderDevice::Present() {
   if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
-}
-
-bool RenderDevice::software() {
-  SDL_RendererInfo info;
-  return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 const char* RenderDevice::backendName() {

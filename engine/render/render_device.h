@@ -41,10 +41,11 @@ class RenderDevice {
   // True for the software renderer. It fills shapes that are rectangles on screen as whole-pixel
   // rectangles, rounding each one by itself, so two meshes that share an edge can leave a pixel
   // gap there; the other renderers fill shared edges exactly.
-  static bool software();
+  static bool software() { return software_; }
 
  private:
   static inline SDL_Renderer* renderer_ = nullptr;
+  static inline bool software_ = false;
   static inline SDL_Surface* surface_ = nullptr;
   static inline SDL_Window* window_ = nullptr;
   static inline uint64_t generation_ = 1;

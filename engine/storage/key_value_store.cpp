@@ -22,7 +22,8 @@ namespace {
 enum : int { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3 };
 
 // Durability: a rollback journal (journal_mode=DELETE) with synchronous=FULL, every statement its own
-// autocommit transaction. Each write then syncs the journal and the database before it returns. We pick
+// autocommit transaction (SetStrings: one transaction for all its values). Each write then syncs the
+// journal and the database before it returns. We pick
 // this over WAL because preferences are written a few times a minute at most, so the extra sync per write
 // costs nothing that matters, while the store stays one file at rest (nothing beside it to carry along
 // when it is moved aside or synced to the browser's storage) and needs no shared-memory index, which not
