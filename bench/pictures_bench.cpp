@@ -3,6 +3,8 @@
 // libjpeg-turbo's own encode of the same frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <turbojpeg.h>
 
 #include <filesystem>
@@ -95,6 +97,7 @@ void StopRendering() {
 void BM_PictureTakenToStored(benchmark::State& state) {
   Setup s;
   if (!StartSavanaAt1080p(state)) return;
+  std::chrono::steady_clock::duration mainThread{};
   for (auto _ : state) {
     state.PauseTiming();
     engine::KeyValueStore::Instance().DeleteAll();  // a free slot every time
@@ -104,9 +107,20 @@ void BM_PictureTakenToStored(benchmark::State& state) {
     state.ResumeTiming();
     zoravel::PictureRequest request{std::make_shared<zoravel::GameState>(zoravel::GameStateManager::SavedGameState()),
                                     false, "Savana"};
+    // The main thread's share: the request, then each delivery of a finished stage (the waits in
+    // between are the worker's, while the game goes on drawing frames).
+    auto t0 = std::chrono::steady_clock::now();
     zoravel::PictureRegistry::Save(shot, "Bench", request);
-    zoravel::PictureRegistry::Flush();
+    mainThread += std::chrono::steady_clock::now() - t0;
+    while (engine::ImageSaver::pendingCount() > 0) {
+      engine::ImageSaver::WaitIdle();
+      t0 = std::chrono::steady_clock::now();
+      engine::ImageSaver::DeliverCompletions();
+      mainThread += std::chrono::steady_clock::now() - t0;
+    }
   }
+  state.counters["main_thread_ms"] =
+      std::chrono::duration<double, std::milli>(mainThread).count() / static_cast<double>(state.iterations());
   StopRendering();
 }
 BENCHMARK(BM_PictureTakenToStored)->Unit(benchmark::kMillisecond);

@@ -94,10 +94,7 @@ bool StartGame(const LaunchOptions& options) {
   return World::Get().LoadSceneNow(first);
 }
 
-void FinishPendingSaves() {
-  ImageSaver::WaitIdle();
-  ImageSaver::DeliverCompletions();
-}
+void FinishPendingSaves() { ImageSaver::Finish(); }
 
 int RunHeadless(const LaunchOptions& options) {
   // No one listens to a headless run: sounds are only logged.

@@ -19,6 +19,7 @@ struct Job {
   ImageFormat format;
   int quality;
   ImageSaver::Callback done;
+  std::function<bool()> work;  // instead of a picture to save
 };
 struct Done {
   bool ok;
@@ -77,7 +78,8 @@ class Worker {
         jobs_.pop_front();
       }
       bool ok = false;
-      if (auto bytes = Encode(job.image, job.format, job.quality)) ok = WriteFileAtomically(job.path, *bytes);
+      if (job.work) ok = job.work();
+      else if (auto bytes = Encode(job.image, job.format, job.quality)) ok = WriteFileAtomically(job.path, *bytes);
       else Log::Error("cannot encode the picture for ", job.path.string());
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -118,7 +120,13 @@ const bool registered = (World::Get().AddSystem(&g_system, 35), true);
 }  // namespace
 
 void ImageSaver::Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality) {
-  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done)});
+  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done), {}});
+}
+
+void ImageSaver::Run(std::function<bool()> work, std::function<void(bool ok)> done) {
+  Callback callback;
+  if (done) callback = [done = std::move(done)](bool ok, const std::filesystem::path&) { done(ok); };
+  TheWorker().Push({Bitmap{}, {}, ImageFormat::Jpeg, 0, std::move(callback), std::move(work)});
 }
 
 void ImageSaver::DeliverCompletions() {
@@ -127,6 +135,13 @@ void ImageSaver::DeliverCompletions() {
 }
 
 void ImageSaver::WaitIdle() { TheWorker().WaitIdle(); }
+
+void ImageSaver::Finish() {
+  while (TheWorker().Pending() > 0) {
+    TheWorker().WaitIdle();
+    DeliverCompletions();
+  }
+}
 int ImageSaver::pendingCount() { return TheWorker().Pending(); }
 
 void ImageSaver::Reset() {

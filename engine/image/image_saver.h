@@ -16,11 +16,17 @@ class ImageSaver {
   // ok is false when encoding or writing failed (already logged).
   using Callback = std::function<void(bool ok, const std::filesystem::path& path)>;
   static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
+  // Runs `work` on the same worker, after the pictures queued before it; `done` gets its result on
+  // the main thread as a save's completion does. For what must follow a picture onto the disk.
+  static void Run(std::function<bool()> work, std::function<void(bool ok)> done);
 
   // Delivers the completions that are ready (the image system calls it in AfterFrame).
   static void DeliverCompletions();
   // Waits until the worker has nothing left (tests, shutdown); completions still wait for delivery.
   static void WaitIdle();
+  // Waits and delivers until nothing is left, also what the completions queue in turn (before the
+  // program ends or goes to the background).
+  static void Finish();
   static int pendingCount();
   // Forgets completions not yet delivered (after finishing the running work).
   static void Reset();

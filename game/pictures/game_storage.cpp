@@ -74,14 +74,16 @@ bool GameStorage::thereIsAPicture(const std::string& key) {
   return p && !p->empty();
 }
 
-std::optional<std::string> GameStorage::firstFreeKey(bool isFinale) {
+std::optional<std::string> GameStorage::firstFreeKey(bool isFinale, const std::set<std::string>& taken) {
   const auto keys = StorageKeys::keys();
   for (const auto& k : keys)
-    if (!thereIsAPicture(k)) return k;
+    if (!taken.count(k) && !thereIsAPicture(k)) return k;
   if (!isFinale) return std::nullopt;
   for (const auto& k : keys)
-    if (!isFinaleFor(k)) return k;
-  return keys.front();
+    if (!taken.count(k) && !isFinaleFor(k)) return k;
+  for (const auto& k : keys)
+    if (!taken.count(k)) return k;
+  return std::nullopt;
 }
 
 bool GameStorage::IsFull() { return !firstFreeKey(false).has_value(); }

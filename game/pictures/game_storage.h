@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/core/object.h"
@@ -21,12 +22,15 @@ class GameStorage : public engine::Component {
   std::optional<std::string> gameStatePathAtKey(const std::string& key);
   void saveGameState(const std::string& key, const std::optional<std::string>& name);
   // Fills a slot with its picture and its saved scene together: both are stored, or (false,
-  // logged) neither, so a slot never holds a picture without the scene it was saved with.
-  bool savePictureWithState(const std::string& key, const std::string& picture, const std::optional<std::string>& state);
+  // logged) neither, so a slot never holds a picture without the scene it was saved with. It
+  // touches only the store, so it may run on the saving worker.
+  static bool savePictureWithState(const std::string& key, const std::string& picture,
+                                   const std::optional<std::string>& state);
   bool thereIsAPicture(const std::string& key);
   // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an
-  // ordinary picture, else slot 0. None when full for an ordinary picture.
-  std::optional<std::string> firstFreeKey(bool isFinale);
+  // ordinary picture, else slot 0. None when full for an ordinary picture. Slots in `taken` (being
+  // filled by pictures on their way to the disk) are passed over.
+  std::optional<std::string> firstFreeKey(bool isFinale, const std::set<std::string>& taken = {});
   bool IsFull();
   // The slot's meta record, or none when its saved scene is missing or has none.
   std::optional<ObjectSituation> MetaSituation(const std::string& pictureKey);

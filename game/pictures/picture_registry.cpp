@@ -1,5 +1,6 @@
 #include "game/pictures/picture_registry.h"
 
+#include <memory>
 #include <set>
 
 #include "engine/core/log.h"
@@ -11,36 +12,58 @@
 namespace zoravel {
 
 namespace {
+// The pictures requested and not yet registered, by path.
 std::set<std::string>& InFlight() {
   static std::set<std::string> names;
   return names;
 }
+// The slots being filled by pictures whose saved scene and store write are on the worker.
+std::set<std::string>& Filling() {
+  static std::set<std::string> keys;
+  return keys;
+}
 
-void Register(const PictureRequest& request, bool written, const std::filesystem::path& path) {
+void Registered(const std::filesystem::path& path, const std::string& stored) {
   InFlight().erase(path.string());
-  std::string stored;
+  if (PictureRegistry::onRegistered) PictureRegistry::onRegistered(stored, path);
+}
+
+// On the main thread, once the picture is on disk: it gets a slot now, and the slot is filled on the
+// worker (the saved scene written first, then the picture and the scene stored together), so the
+// game never waits for the disk.
+void Register(const PictureRequest& request, bool written, const std::filesystem::path& path) {
   if (!written) {
     engine::Log::Error("the picture ", path.string(), " could not be written; it is not in the gallery");
-  } else if (auto key = GameStorage::Instance().firstFreeKey(request.isFinale)) {
-    // The saved scene is on disk first; then the slot takes the picture and the scene together.
-    GameState state = request.snapshot ? *request.snapshot : GameState();
-    std::string statePath = GameStateManager::SaveGameState(*key, state, request.isFinale, request.level);
-    if (GameStorage::Instance().savePictureWithState(
-            *key, path.string(), statePath.empty() ? std::nullopt : std::optional<std::string>(statePath))) {
-      stored = *key;
-      engine::Log::Info("picture ", path.filename().string(), " saved in ", *key);
-    } else {
-      // The slot keeps what it had; keep no files that nothing points at.
-      engine::DataFolder::DeleteFile(path);
-      if (!statePath.empty() && GameStorage::Instance().gameStatePathAtKey(*key) != statePath)
-        engine::DataFolder::DeleteFile(statePath);
-    }
-  } else {
+    return Registered(path, "");
+  }
+  auto key = GameStorage::Instance().firstFreeKey(request.isFinale, Filling());
+  if (!key) {
     // The gallery filled up meanwhile: keep no picture that no slot points at.
     engine::Log::Warn("the gallery is full; the picture ", path.filename().string(), " is not kept");
     engine::DataFolder::DeleteFile(path);
+    return Registered(path, "");
   }
-  if (PictureRegistry::onRegistered) PictureRegistry::onRegistered(stored, path);
+  Filling().insert(*key);
+  auto statePath = std::make_shared<std::string>();
+  engine::ImageSaver::Run(
+      [request, key = *key, path, statePath] {
+        GameState state = request.snapshot ? *request.snapshot : GameState();
+        *statePath = GameStateManager::SaveGameState(key, state, request.isFinale, request.level);
+        return GameStorage::savePictureWithState(key, path.string(),
+                                                 statePath->empty() ? std::nullopt : std::optional<std::string>(*statePath));
+      },
+      [key = *key, path, statePath](bool stored) {
+        Filling().erase(key);
+        if (stored) {
+          engine::Log::Info("picture ", path.filename().string(), " saved in ", key);
+          return Registered(path, key);
+        }
+        // The slot keeps what it had; keep no files that nothing points at.
+        engine::DataFolder::DeleteFile(path);
+        if (!statePath->empty() && GameStorage::Instance().gameStatePathAtKey(key) != *statePath)
+          engine::DataFolder::DeleteFile(*statePath);
+        Registered(path, "");
+      });
 }
 }  // namespace
 
@@ -60,9 +83,6 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
 
 int PictureRegistry::pending() { return static_cast<int>(InFlight().size()); }
 
-void PictureRegistry::Flush() {
-  engine::ImageSaver::WaitIdle();
-  engine::ImageSaver::DeliverCompletions();
-}
+void PictureRegistry::Flush() { engine::ImageSaver::Finish(); }
 
 }  // namespace zoravel

@@ -1,8 +1,9 @@
 // Saving a picture into the gallery, owned by the process rather than by a scene: the JPEG is
 // written off the main thread, and once it is on disk the picture takes a slot together with the
 // snapshot and the level of its own shot, even if its scene is gone by then (the finale's Home and
-// Gallery leave the level at once). A picture that cannot be written, or finds no slot, leaves no
-// slot pointing at nothing.
+// Gallery leave the level at once). The slot is chosen on the main thread and filled on the saving
+// worker (the saved scene, then the store), so the game never waits for the disk. A picture that
+// cannot be written, or finds no slot, leaves no slot pointing at nothing.
 #pragma once
 
 #include <filesystem>
@@ -28,7 +29,7 @@ class PictureRegistry {
   static std::filesystem::path Save(const engine::Bitmap& image, const std::string& baseName, PictureRequest request);
   // Pictures requested but not yet registered.
   static int pending();
-  // Waits for the pictures being written and registers them (before the program ends).
+  // Waits for the pictures being written and registers them (before the program ends), both stages.
   static void Flush();
   // Called with the slot key (or "" when nothing was stored) after each registration.
   static inline std::function<void(const std::string& key, const std::filesystem::path& picture)> onRegistered;

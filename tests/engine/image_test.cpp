@@ -2,6 +2,8 @@
 // saving on the worker with the notice on the main thread.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -151,6 +153,30 @@ TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {
   ImageSaver::WaitIdle();
   Frames(1);
   EXPECT_TRUE(failed);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Capture, WorkAfterASaveRunsOnTheWorkerInOrderAndFinishDeliversWhatCompletionsQueue) {
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-saver-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Bitmap img(4, 4);
+  std::vector<std::string> seen;
+  const auto mainThread = std::this_thread::get_id();
+  ImageSaver::Save(img, dir / "a.png", ImageFormat::Png, [&](bool ok, const std::filesystem::path&) {
+    seen.push_back(ok ? "saved" : "not saved");
+    // What follows the picture onto the disk, queued from its completion.
+    ImageSaver::Run(
+        [&, dir] {
+          seen.push_back(std::this_thread::get_id() != mainThread && std::filesystem::exists(dir / "a.png")
+                             ? "work on the worker, after the picture"
+                             : "work in the wrong place");
+          return false;
+        },
+        [&](bool ok) { seen.push_back(std::this_thread::get_id() == mainThread && !ok ? "done: false" : "done: wrong"); });
+  });
+  ImageSaver::Finish();
+  EXPECT_EQ(seen, (std::vector<std::string>{"saved", "work on the worker, after the picture", "done: false"}));
+  EXPECT_EQ(ImageSaver::pendingCount(), 0);
   std::filesystem::remove_all(dir);
 }
 

@@ -221,7 +221,7 @@ TEST_F(PictureMakerTest, APictureTheStoreRefusesLeavesTheSlotEmptyAndNoFilesBehi
   EXPECT_TRUE(Slot(0).empty()) << Slot(0);
   EXPECT_FALSE(GameStorage::Instance().gameStatePathAtKey(StorageKeys::keyForNumber(0)));
   EXPECT_FALSE(engine::DataFolder::Exists(written)) << "no orphan picture";
-  EXPECT_EQ(files(), before) << "no orphan saved scene either";
+  for (const std::string& f : files()) EXPECT_TRUE(before.count(f)) << f << ": no orphan saved scene either";
 }
 
 TEST_F(PictureMakerTest, ASecondFlashRestartsAtFullWhite) {
