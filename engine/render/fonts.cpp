@@ -154,18 +154,8 @@ std::shared_ptr<Texture> Fonts::Render(const std::string& text, int px, const st
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrap))
                             : TTF_RenderUTF8_Blended(font, text.c_str(), white);
-  if (!s) return nullptr;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) return nullptr;
-  Bitmap img(rgba->w, rgba->h);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return Texture::FromImage(std::move(img));
+  auto img = BitmapFromSurface(s);
+  return img ? Texture::FromImage(std::move(*img)) : nullptr;
 }
 
 void Fonts::Clear() {

@@ -21,6 +21,21 @@
 
 namespace engine {
 
+std::optional<Bitmap> BitmapFromSurface(SDL_Surface* s) {
+  if (!s) return std::nullopt;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return std::nullopt;
+  Bitmap img(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return img;
+}
+
 std::shared_ptr<Texture> Texture::FromImage(Bitmap image) {
   if (image.empty()) return nullptr;
   return std::shared_ptr<Texture>(new Texture(std::move(image)));
@@ -96,27 +111,13 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return true;
 }
 
-std::optional<Bitmap> FromSurface(SDL_Surface* s) {
-  if (!s) return std::nullopt;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) return std::nullopt;
-  Bitmap img(rgba->w, rgba->h);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return img;
-}
 
 std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, height);
   SDL_RWclose(rw);
-  return FromSurface(s);
+  return BitmapFromSurface(s);
 }
 
 Source& Load(const std::string& path) {

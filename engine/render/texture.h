@@ -11,9 +11,13 @@
 #include "engine/image/bitmap.h"
 #include "engine/math/vec.h"
 
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+// The pixels of an SDL surface as RGBA rows; the surface is freed. Nothing for a missing surface.
+std::optional<Bitmap> BitmapFromSurface(SDL_Surface* surface);
 
 class Texture {
  public:

@@ -95,9 +95,9 @@ float Keyed(const AnimationData& a, TimelineKind kind, int target, float t, int 
   return kind == TimelineKind::Scale || kind == TimelineKind::Color ? 1.0f : 0.0f;
 }
 
-// The eyes slot's picture at time t (-2 before the first key: the setup picture).
-std::string EyesAt(const SkeletonData& d, const AnimationData& a, float t) {
-  int slot = d.FindSlot("eyes");
+// A slot's picture at time t (-2 before the first key: the setup picture).
+std::string PictureAt(const SkeletonData& d, const AnimationData& a, const char* slotName, float t) {
+  int slot = d.FindSlot(slotName);
   int shown = d.slots[static_cast<size_t>(slot)].attachment;
   for (const auto& tl : a.attachments)
     if (tl.slot == slot) {
@@ -106,17 +106,8 @@ std::string EyesAt(const SkeletonData& d, const AnimationData& a, float t) {
     }
   return shown >= 0 ? d.slots[static_cast<size_t>(slot)].attachments[static_cast<size_t>(shown)].name : "";
 }
-
-std::string MouthAt(const SkeletonData& d, const AnimationData& a, float t) {
-  int slot = d.FindSlot("mouth");
-  int shown = d.slots[static_cast<size_t>(slot)].attachment;
-  for (const auto& tl : a.attachments)
-    if (tl.slot == slot) {
-      int at = tl.Evaluate(t);
-      if (at != -2) shown = at;
-    }
-  return shown >= 0 ? d.slots[static_cast<size_t>(slot)].attachments[static_cast<size_t>(shown)].name : "";
-}
+std::string EyesAt(const SkeletonData& d, const AnimationData& a, float t) { return PictureAt(d, a, "eyes", t); }
+std::string MouthAt(const SkeletonData& d, const AnimationData& a, float t) { return PictureAt(d, a, "mouth", t); }
 
 TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) {
   std::set<std::string> soundEvents(SkeletonSoundEvents::kEventNames,
