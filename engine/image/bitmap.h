@@ -22,6 +22,8 @@ struct Bitmap {
 // cannot make us allocate gigabytes.
 constexpr int kMaxImageSide = 8192;
 constexpr int64_t kMaxImagePixels = 40'000'000;
+// No picture of that size needs more bytes than this in a file, compressed or not.
+constexpr uintmax_t kMaxImageFileBytes = 32u << 20;
 inline bool ImageSizeAcceptable(int64_t w, int64_t h) {
   return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
 }

@@ -68,6 +68,12 @@ std::optional<Bitmap> DecodeImage(std::span<const uint8_t> bytes) {
 }
 
 std::optional<Bitmap> LoadImageFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxImageFileBytes) {
+    Log::Warn("image: ", path.string(), " holds ", size, " bytes, more than any picture we read; not read");
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Log::Warn("image: cannot open ", path.string());

@@ -142,7 +142,7 @@ std::optional<fs::path> DataFolder::Resolve(const std::string& relativeOrAbsolut
   return resolved;
 }
 
-std::optional<std::string> DataFolder::ReadFile(const fs::path& p) {
+std::optional<std::string> DataFolder::ReadFile(const fs::path& p, std::uintmax_t maxBytes) {
   fs::path target = ConfineFor(p, "ReadFile");
   if (target.empty()) return std::nullopt;
   std::error_code ec;
@@ -155,6 +155,12 @@ std::optional<std::string> DataFolder::ReadFile(const fs::path& p) {
     Log::Warn("DataFolder::ReadFile: not a file: ", target.string());
     return std::nullopt;
   }
+  const std::uintmax_t size = fs::file_size(target, ec);
+  if (!ec && size > maxBytes) {
+    Log::Warn("DataFolder::ReadFile: ", target.string(), " holds ", size, " bytes, more than the ", maxBytes,
+              " it may; not read");
+    return std::nullopt;
+  }
   std::ifstream in(target, std::ios::binary);
   if (!in) {
     Log::Error("DataFolder::ReadFile: cannot open ", target.string());
@@ -164,6 +170,10 @@ std::optional<std::string> DataFolder::ReadFile(const fs::path& p) {
   char buffer[1 << 14];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > maxBytes) {  // it grew while being read
+      Log::Warn("DataFolder::ReadFile: ", target.string(), " holds more than the ", maxBytes, " bytes it may; not read");
+      return std::nullopt;
+    }
   }
   if (in.bad()) {
     Log::Error("DataFolder::ReadFile: read failed: ", target.string());

@@ -2,6 +2,7 @@
 // Every path handed in is confined to it; a path that leaves it is refused and logged.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,8 +29,12 @@ class DataFolder {
   // The functions below take a path relative to the root (or an absolute one inside it); a path outside
   // is refused and logged.
 
-  // The whole file, or nullopt (logged) when it is missing or cannot be read.
-  static std::optional<std::string> ReadFile(const std::filesystem::path& p);
+  // Nothing the game keeps in its data folder comes near this; a larger file is damage or an attack.
+  static constexpr std::uintmax_t kDefaultReadLimit = 32u << 20;
+  // The whole file, or nullopt (logged) when it is missing, cannot be read, or holds more than
+  // maxBytes (checked before anything is read).
+  static std::optional<std::string> ReadFile(const std::filesystem::path& p,
+                                             std::uintmax_t maxBytes = kDefaultReadLimit);
   // Replaces the file atomically and durably: the bytes go to a temporary file in the same folder, which
   // is synced and renamed over the target, then the folder is synced. Missing parent folders are made.
   // On failure nothing is left behind, any old file is untouched, and false is returned (logged).

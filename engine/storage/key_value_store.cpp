@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -41,19 +43,17 @@ constexpr int kBusyTimeoutMs = 1000;
 std::mutex g_instanceMutex;
 std::unique_ptr<KeyValueStore> g_instance;
 
-// Failures that say nothing about the file itself: never move a good store aside for them.
-bool IsPassing(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT:
-      return true;
-    default:
-      return false;
-  }
+// Only SQLite's own verdict that the file is damaged, or is no store at all, lets a store be moved
+// aside. Anything else (an I/O error, a busy or locked file, a full disk, a file that cannot be opened)
+// says nothing against the file, and a good gallery must never be thrown away for it.
+bool IsDamaged(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+// An I/O error may pass (a disk waking up, another process finishing a write): try again a few times.
+constexpr int kOpenAttempts = 3;
+constexpr auto kRetryPause = std::chrono::milliseconds(40);
 
 std::string Text(sqlite3_stmt* s, int column) {
   const unsigned char* p = sqlite3_column_text(s, column);
@@ -97,15 +97,37 @@ KeyValueStore::~KeyValueStore() {
 }
 
 bool KeyValueStore::Open() {
-  std::string why;
-  int rc = OpenFile(why);
-  if (rc == SQLITE_OK) return true;
-  Close();
-  cache_.clear();
   std::error_code ec;
-  if (IsPassing(rc) || !fs::exists(fs::symlink_status(file_, ec))) {
-    Log::Error("KeyValueStore: cannot open ", file_.string(), " (", why,
-               "); values are kept in memory only for this session");
+  const fs::file_status status = fs::symlink_status(file_, ec);
+  if (fs::is_symlink(status)) {
+    // The store is never written through a link: it could lead anywhere outside the data folder.
+    Log::Error("KeyValueStore: ", file_.string(), " is a link, not a file; it is left alone and values are kept in",
+               " memory only for this session");
+    return false;
+  }
+  const bool existed = fs::exists(status);
+  if (existed && fs::is_regular_file(status) && fs::file_size(file_, ec) == 0 && !ec) {
+    Log::Warn("KeyValueStore: ", file_.string(), " is empty; starting a fresh store in it");
+    startedFresh_ = true;
+  } else if (!existed) {
+    startedFresh_ = true;
+  }
+
+  std::string why;
+  int rc = SQLITE_OK;
+  for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+    rc = OpenFile(why);
+    if (rc == SQLITE_OK) return true;
+    Close();
+    cache_.clear();
+    if (IsDamaged(rc) || !existed) break;
+    if (attempt < kOpenAttempts) std::this_thread::sleep_for(kRetryPause);
+  }
+  if (!IsDamaged(rc)) {
+    startedFresh_ = false;
+    Log::Error("KeyValueStore: cannot open ", file_.string(), " (", why, existed ? "; tried " : "",
+               existed ? std::to_string(kOpenAttempts) + " times" : std::string(),
+               "); the file is left as it is and values are kept in memory only for this session");
     return false;
   }
   fs::path aside = file_;
@@ -118,7 +140,10 @@ bool KeyValueStore::Open() {
     return false;
   }
   rc = OpenFile(why);
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    startedFresh_ = true;
+    return true;
+  }
   Close();
   cache_.clear();
   Log::Error("KeyValueStore: cannot start a fresh store at ", file_.string(), " (", why,
@@ -130,7 +155,7 @@ int KeyValueStore::OpenFile(std::string& why) {
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
 
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   auto failed = [&](int code) {
     why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -228,6 +253,11 @@ bool KeyValueStore::MoveAside() {
     }
   }
   return true;
+}
+
+bool KeyValueStore::StartedFresh() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return startedFresh_;
 }
 
 bool KeyValueStore::IsOpen() const {

@@ -19,8 +19,10 @@ namespace engine {
 // that is not there, gives the default. Every Set/Delete is on disk before it returns; reads come from
 // an in-memory copy and never touch the file. Safe to call from any thread.
 //
-// A file that cannot be read as a store is moved aside to "<file>.corrupt" (logged) and a fresh store
-// is started; if even that fails the store keeps its values in memory for the session (IsOpen() false).
+// A file that SQLite finds damaged, or that is no store at all, is moved aside to "<file>.corrupt"
+// (logged) and a fresh store is started. Any other failure to open (an I/O error, after a few tries; a
+// link in place of the file, which is never followed) leaves the file as it is and the store keeps its
+// values in memory for the session (IsOpen() false); so does a fresh store that cannot be made.
 class KeyValueStore {
  public:
   // The store of the process: "preferences.sqlite" in DataFolder::Root(), opened on first use.
@@ -37,6 +39,9 @@ class KeyValueStore {
   // True while the values are backed by the file; false when working in memory only.
   bool IsOpen() const;
   const std::filesystem::path& File() const { return file_; }
+  // True when this store began empty: a new or empty file, or one that replaced a damaged file. What
+  // the store used to list (the gallery's slots) may then be found again from the data folder.
+  bool StartedFresh() const;
 
   int GetInt(const std::string& key, int def = 0) const;
   float GetFloat(const std::string& key, float def = 0) const;
@@ -71,6 +76,7 @@ class KeyValueStore {
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Value> cache_;
+  bool startedFresh_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;

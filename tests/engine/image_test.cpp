@@ -1,13 +1,11 @@
 // Pictures: PNG and JPEG round trips, broken and oversized files, the end-of-frame capture and
 // saving on the worker with the notice on the main thread.
 #include <gtest/gtest.h>
-
-#include <thread>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/image/codecs.h"
@@ -93,6 +91,18 @@ TEST(ImageCodecs, OversizedHeadersAreRefusedBeforeAllocating) {
   EXPECT_FALSE(ImageSizeAcceptable(8000, 8000));
   EXPECT_FALSE(ImageSizeAcceptable(0, 10));
   EXPECT_TRUE(ImageSizeAcceptable(1920, 1080));
+
+  // A 3 GB file that starts like a JPEG: refused from its size, before it is read.
+  const auto huge = std::filesystem::temp_directory_path() / ("zoravel-huge-" + std::to_string(::getpid()) + ".jpg");
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out << '\xFF' << '\xD8' << '\xFF' << '\xE0';
+  }
+  std::filesystem::resize_file(huge, 3ull << 30);
+  LogCapture log;
+  EXPECT_FALSE(LoadImageFile(huge));
+  EXPECT_TRUE(log.Contains("not read")) << log.Text();
+  std::filesystem::remove(huge);
 }
 
 class Capture : public RenderTest {};

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -372,6 +373,98 @@ TEST_F(StorageTest, WhenTheFileCannotBeMovedAsideValuesLiveInMemory) {
   EXPECT_EQ(ReadRaw(Prefs()), garbage);
 }
 
+// A store that opens badly but is not damaged is never thrown away: the gallery it lists stays.
+TEST_F(StorageTest, AStoreThatCannotBeOpenedButIsNotDamagedIsKept) {
+  {
+    KeyValueStore store(Prefs());
+    ASSERT_TRUE(store.SetString("picture0Key", "shot.jpg"));
+  }
+  const std::string good = ReadRaw(Prefs());
+  outside_ = MakeTempFolder("zoravel-outside");
+  ASSERT_FALSE(outside_.empty());
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+  };
+  const fs::path journal = root_ / "preferences.sqlite-journal";
+  const fs::path elsewhere = outside_ / "elsewhere.sqlite";
+  const Case cases[] = {
+      {"a folder where the journal goes",
+       [&] {
+         fs::create_directory(journal);
+         WriteRaw(journal / "keep", "x");
+       },
+       [&] { fs::remove_all(journal); }},
+      {"a link in place of the store",
+       [&] {
+         fs::rename(Prefs(), elsewhere);
+         fs::create_symlink(elsewhere, Prefs());
+       },
+       [&] {
+         fs::remove(Prefs());
+         fs::rename(elsewhere, Prefs());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    {
+      LogCapture log;
+      KeyValueStore store(Prefs());
+      EXPECT_FALSE(store.IsOpen());
+      EXPECT_FALSE(store.StartedFresh());
+      EXPECT_EQ(log.Count(LogLevel::Error), 1) << log.Text();
+      EXPECT_TRUE(log.Contains("memory only")) << log.Text();
+      EXPECT_FALSE(fs::exists(root_ / "preferences.sqlite.corrupt"));
+      EXPECT_TRUE(store.SetString("picture1Key", "new.jpg"));  // the game plays on, without storing
+      EXPECT_EQ(store.GetString("picture1Key"), "new.jpg");
+    }
+    c.undo();
+    EXPECT_EQ(ReadRaw(Prefs()), good);
+    KeyValueStore again(Prefs());
+    EXPECT_TRUE(again.IsOpen());
+    EXPECT_EQ(again.GetString("picture0Key"), "shot.jpg");
+    EXPECT_FALSE(again.HasKey("picture1Key"));
+  }
+}
+
+TEST_F(StorageTest, AFreshStartIsToldAndAnEmptyFileIsLogged) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool fresh;
+    const char* logged;  // a fragment of the one line that explains it, or "" for none
+  };
+  const Case cases[] = {
+      {"no file yet", [] {}, true, ""},
+      {"an empty file", [&] { WriteRaw(Prefs(), ""); }, true, "is empty"},
+      {"a damaged file", [&] { WriteRaw(Prefs(), Garbage(4000, 5)); }, true, "moving it to"},
+      {"a good store",
+       [&] {
+         KeyValueStore store(Prefs());
+         store.SetInt("a", 1);
+       },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    for (const char* f : {"preferences.sqlite", "preferences.sqlite.corrupt"}) fs::remove(root_ / f, ec);
+    c.arrange();
+    LogCapture log;
+    KeyValueStore store(Prefs());
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.StartedFresh(), c.fresh);
+    if (*c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    } else {
+      EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0) << log.Text();
+    }
+  }
+}
+
 TEST_F(StorageTest, AFailedOrRefusedWriteKeepsThePreviousValue) {
   KeyValueStore store(Prefs());
   ASSERT_TRUE(store.SetInt("k", 1));
@@ -480,6 +573,33 @@ TEST_F(StorageTest, PathsAreConfinedToTheDataFolder) {
   }
   EXPECT_TRUE(fs::is_empty(outside_));
   EXPECT_TRUE(fs::exists("/etc/passwd"));
+}
+
+TEST_F(StorageTest, AFileLargerThanItsLimitIsNotRead) {
+  // A sparse 3 GB file: refused from its size alone, before a byte of it is read.
+  {
+    std::ofstream make(root_ / "huge.jpg", std::ios::binary);
+  }
+  fs::resize_file(root_ / "huge.jpg", 3ull << 30);
+  WriteRaw(root_ / "small.json", "0123456789");
+
+  struct Case {
+    const char* file;
+    std::uintmax_t limit;
+    bool read;
+  };
+  const Case cases[] = {
+      {"huge.jpg", DataFolder::kDefaultReadLimit, false},
+      {"small.json", 10, true},
+      {"small.json", 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " within " + std::to_string(c.limit));
+    LogCapture log;
+    const auto bytes = DataFolder::ReadFile(c.file, c.limit);
+    EXPECT_EQ(bytes.has_value(), c.read);
+    EXPECT_EQ(log.Contains("not read"), !c.read) << log.Text();
+  }
 }
 
 TEST_F(StorageTest, WriteFileReplacesWholeOrNotAtAll) {
