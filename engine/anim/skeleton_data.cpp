@@ -7,6 +7,7 @@
 #include "engine/anim/affine.h"
 #include "engine/core/assets.h"
 #include "engine/core/field_codec.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -465,11 +466,9 @@ std::unordered_map<std::string, std::shared_ptr<const SkeletonData>>& Cache() {
 
 std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text, const std::string& file,
                                                         std::string& error) {
-  Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    error = "not valid JSON";
-    return nullptr;
-  }
+  auto parsed = ParseJsonText(text, JsonDepth::kSkeleton, &error);
+  if (!parsed) return nullptr;
+  const Json root = std::move(*parsed);
   auto sd = std::make_shared<SkeletonData>();
   sd->file = file;
   Reader r;

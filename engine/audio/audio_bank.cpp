@@ -11,6 +11,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/music_playlist.h"
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -173,12 +174,14 @@ bool AudioBank::LoadFromText(const std::string& text, const std::string& source)
   s.errors.clear();
   s.loaded = true;
   s.loadedRoot = Assets::Root().string();
-  Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    s.errors.push_back(source + ": not valid JSON");
-    Log::Error("sound bank ", source, ": not valid JSON; no sound events will play");
+  std::string why;
+  auto parsed = ParseJsonText(text, JsonDepth::kSoundBank, &why);
+  if (!parsed) {
+    s.errors.push_back(source + ": " + why);
+    Log::Error("sound bank ", source, ": ", why, "; no sound events will play");
     return false;
   }
+  Json& root = *parsed;
   if (!root.is_object() || !root.contains("events") || !root["events"].is_object()) {
     s.errors.push_back(source + ": expected an object with \"events\"");
     Log::Error("sound bank ", source, ": expected an object with \"events\"; no sound events will play");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -27,11 +28,13 @@ void Project::Reload() {
     Log::Error("project settings missing: ", Assets::Path("project.json").string());
     return;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("project settings are not valid JSON: ", Assets::Path("project.json").string());
+  std::string why = "not an object";
+  auto parsed = ParseJsonText(*text, JsonDepth::kProject, &why);
+  if (!parsed || !parsed->is_object()) {
+    Log::Error("project settings cannot be read (", why, "): ", Assets::Path("project.json").string());
     return;
   }
+  const nlohmann::json j = std::move(*parsed);
   raw_ = j;
   if (j.contains("scenes") && j["scenes"].is_array())
     for (auto& s : j["scenes"])

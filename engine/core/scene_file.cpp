@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/project.h"
 #include "engine/core/registry.h"
@@ -299,11 +300,9 @@ void SceneFile::ClearCache() { TemplateCache().clear(); }
 std::optional<Json> SceneFile::ReadJson(const std::filesystem::path& path) {
   auto text = Assets::ReadText(path);
   if (!text) return std::nullopt;
-  Json j = Json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("not valid JSON: ", path.string());
-    return std::nullopt;
-  }
+  std::string why;
+  auto j = ParseJsonText(*text, JsonDepth::kScene, &why);
+  if (!j) Log::Error(why, ": ", path.string());
   return j;
 }
 

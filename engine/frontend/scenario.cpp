@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -161,12 +162,13 @@ std::optional<Scenario> Scenario::Load(const std::filesystem::path& file, std::s
   }
   std::stringstream buf;
   buf << in.rdbuf();
-  Json j = Json::parse(buf.str(), nullptr, false);
-  if (j.is_discarded()) {
-    error = "scenario " + file.string() + " is not JSON";
+  std::string why;
+  auto j = ParseJsonText(buf.str(), JsonDepth::kScenario, &why);
+  if (!j) {
+    error = "scenario " + file.string() + " cannot be read: " + why;
     return std::nullopt;
   }
-  auto s = Parse(j, error);
+  auto s = Parse(*j, error);
   if (!s) error = "scenario " + file.string() + ": " + error;
   return s;
 }

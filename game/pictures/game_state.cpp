@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
+
 namespace zoravel {
 
 void SituationMap::Set(const std::string& key, const ObjectSituation& value) {
@@ -126,8 +128,13 @@ std::optional<GameState> GameState::FromJson(const std::string& text, std::strin
     if (why) *why = reason;
     return std::nullopt;
   };
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
+  std::string unreadable;
+  auto parsed = engine::ParseJsonText(text, engine::JsonDepth::kRecord, &unreadable);
+  if (!parsed) {
+    if (why) *why = unreadable;
+    return std::nullopt;
+  }
+  const nlohmann::json j = std::move(*parsed);
   if (!j.is_object()) return fail("not a JSON object");
   GameState state;
   if (j.contains("_keys")) {

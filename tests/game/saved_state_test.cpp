@@ -88,7 +88,7 @@ TEST_F(SavedStateTest, FloatsRoundTripExactly) {
 
 TEST_F(SavedStateTest, ReadingToleratesShortListsMissingMembersAndRejectsJunk) {
   struct Case {
-    const char* text;
+    std::string text;
     bool readable;
     size_t entries;
   };
@@ -102,12 +102,13 @@ TEST_F(SavedStateTest, ReadingToleratesShortListsMissingMembersAndRejectsJunk) {
       {"[1,2]", false, 0},
       {R"({"_keys":[1],"_values":[{}]})", false, 0},
       {R"({"_keys":"a","_values":[]})", false, 0},
+      {R"({"_keys":["a"],"_values":[{"position":)" + std::string(100000, '[') + "}]}", false, 0},
   };
   for (const auto& c : cases) {
     auto state = GameState::FromJson(c.text);
-    EXPECT_EQ(state.has_value(), c.readable) << c.text;
+    EXPECT_EQ(state.has_value(), c.readable) << c.text.substr(0, 80);
     if (state) {
-      EXPECT_EQ(state->positions.size(), c.entries) << c.text;
+      EXPECT_EQ(state->positions.size(), c.entries) << c.text.substr(0, 80);
     }
   }
   auto state = GameState::FromJson(R"({"_keys":["a"],"_values":[{"weatherStatus":9,"isFinale":"yes"}]})");
