@@ -148,16 +148,37 @@ void WaterSurface::MoveToRight() {
   velocities[last] = velocities[last - 1];
 }
 
-// Both loops end because every shift moves the strip by meshWidth > 0; an infinite target (a
-// camera without a screen to measure) moves nothing.
+// A move of the strip's whole length or more leaves every node a copy of the edge it came in from:
+// that is laid at once instead of node by node, so a far jump of the camera costs no more than a near
+// one. The loops are bounded by the shifts the distance needs, as float steps stop adding far out.
 void WaterSurface::MoveToLeftUntil(float minX) {
   if (empty() || !std::isfinite(minX) || meshWidth <= 0) return;
-  while (minX < xpositions[0]) MoveToLeft();
+  const double shifts = std::ceil((static_cast<double>(xpositions[0]) - minX) / meshWidth);
+  if (shifts >= nodeCount()) {
+    LayAgain(static_cast<double>(xpositions[0]) - shifts * meshWidth, 0);
+    return;
+  }
+  for (int i = 0; i <= static_cast<int>(shifts) && minX < xpositions[0]; ++i) MoveToLeft();
 }
 
 void WaterSurface::MoveToRightUntil(float minX) {
   if (empty() || !std::isfinite(minX) || meshWidth <= 0) return;
-  while (xpositions[0] < minX) MoveToRight();
+  const double shifts = std::ceil((minX - static_cast<double>(xpositions[0])) / meshWidth);
+  if (shifts >= nodeCount()) {
+    LayAgain(static_cast<double>(xpositions[0]) + shifts * meshWidth, xpositions.size() - 1);
+    return;
+  }
+  for (int i = 0; i <= static_cast<int>(shifts) && xpositions[0] < minX; ++i) MoveToRight();
+}
+
+void WaterSurface::LayAgain(double newLeft, size_t edge) {
+  const float y = ypositions[edge], v = velocities[edge], a = accelerations[edge];
+  for (size_t k = 0; k < xpositions.size(); ++k) {
+    xpositions[k] = static_cast<float>(newLeft + static_cast<double>(k) * meshWidth);
+    ypositions[k] = y;
+    velocities[k] = v;
+    accelerations[k] = a;
+  }
 }
 
 void WaterSurface::MoveToRange(float minX) {

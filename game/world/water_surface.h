@@ -57,6 +57,8 @@ class WaterSurface {
   static void setAverage(std::vector<float>& a, std::vector<float>& b);
 
  private:
+  // Every node anew from newLeft on, each a copy of the node at `edge` (what a whole-length shift gives).
+  void LayAgain(double newLeft, size_t edge);
   static void JoinSeams(WaterSurface* leftWater, WaterSurface& self, WaterSurface* rightWater);
   std::vector<float> leftDeltas_, rightDeltas_;
 };

@@ -88,6 +88,29 @@ TEST(WaterSurfaceTest, FollowingTheCameraShiftsNodesAndKeepsTheLength) {
   EXPECT_FLOAT_EQ(w.xpositions[0], before);
 }
 
+// A camera put far away (a damaged saved picture) moves the strip at once, and never hangs even where
+// adding a segment's width to a float no longer changes it.
+TEST(WaterSurfaceTest, AFarMoveLaysTheStripAtOnceAndKeepsItsEdge) {
+  for (float target : {1e30f, -1e30f, 3.0e38f, 123456.7f, -98765.4f, 25.0f, -25.0f}) {
+    SCOPED_TRACE(target);
+    WaterSurface w = Strip(0, 20);
+    w.ypositions.front() = -2.5f;
+    w.ypositions.back() = 1.5f;
+    w.MoveToRange(target);
+    EXPECT_EQ(w.nodeCount(), 101);
+    EXPECT_TRUE(std::isfinite(w.xpositions.front()) && std::isfinite(w.xpositions.back()));
+    EXPECT_NEAR(w.xpositions[0], target, std::max(w.meshWidth, std::fabs(target) * 1e-6f));
+    const float edge = target > 0 ? 1.5f : -2.5f;  // the node the strip moved towards
+    for (float y : w.ypositions) EXPECT_FLOAT_EQ(y, edge);
+  }
+  // A move shorter than the strip still shifts node by node: the far edge keeps its heights.
+  WaterSurface w = Strip(0, 20);
+  w.ypositions.back() = 1.5f;
+  w.MoveToRange(10);
+  EXPECT_FLOAT_EQ(w.ypositions.back(), 1.5f);
+  EXPECT_NEAR(w.xpositions[0], 10, w.meshWidth);
+}
+
 TEST(WaterSurfaceTest, ASplashRipplesOutwardsAndSettles) {
   WaterSurface w = Strip(0, 20);
   w.Push(10, -0.3f);
