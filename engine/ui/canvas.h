@@ -43,7 +43,8 @@ class CanvasScaler : public Component {
 };
 
 // Fades and locks a part of the interface: alpha multiplies down the hierarchy; a group that is
-// not interactable or does not block touches passes that on to everything below it.
+// not interactable or does not block touches passes that on to everything below it. Whatever ends
+// up at alpha 0 takes no touches.
 class CanvasGroup : public Component {
  public:
   float alpha = 1;

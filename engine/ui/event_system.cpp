@@ -104,7 +104,8 @@ void EventSystem::ForEachDrawn(const std::function<void(Graphic&, const UiPlacem
 Object* EventSystem::Raycast(Vec2 screen) {
   Object* top = nullptr;
   ForEachGraphic([&](Graphic& g, const UiPlacement& at, const GroupState& group) {
-    if (g.raycastTarget && group.blocksRaycasts && Hits(at, screen)) top = &g.object();
+    // What a fully transparent group hides cannot be seen, so it cannot be touched either.
+    if (g.raycastTarget && group.blocksRaycasts && group.alpha > 0 && Hits(at, screen)) top = &g.object();
   });
   return top;
 }

@@ -1,7 +1,9 @@
 // Touches on the interface. At the start of each frame (after the touches' phases are known) every
 // touch that began on a control presses it; when that finger comes up over the same control, it
 // clicks. The hit test follows the drawing order: the topmost graphic that is a raycast target,
-// on an enabled canvas, under groups that block touches.
+// on an enabled canvas, under groups that block touches and are not fully transparent (a touch
+// goes through what alpha 0 hides, and a press whose control fades out before the finger comes
+// up does not click).
 #pragma once
 
 #include <functional>

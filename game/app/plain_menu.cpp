@@ -9,11 +9,9 @@ namespace zoravel {
 ZV_COMPONENT(PlainMenu) {
   t.method("OnSavanaButtonClicked", &PlainMenu::OnSavanaButtonClicked);
   t.method("OnGalleryButtonClicked", &PlainMenu::OnGalleryButtonClicked);
-  t.method("OnFakeLevelButtonClicked", &PlainMenu::OnFakeLevelButtonClicked);
 }
 
 void PlainMenu::OnSavanaButtonClicked() { SceneLoader::LoadScene(SceneList::savana); }
 void PlainMenu::OnGalleryButtonClicked() { SceneLoader::LoadScene(SceneList::gallery); }
-void PlainMenu::OnFakeLevelButtonClicked() { SceneLoader::LoadScene(SceneList::fakeLevel1); }
 
 }  // namespace zoravel

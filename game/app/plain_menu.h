@@ -1,4 +1,5 @@
-// The main menu's plain buttons, one per scene a child can reach from it.
+// The main menu's plain buttons, one per scene a child can reach from it. The test scenes are not
+// among them: a developer opens those with --scene.
 #pragma once
 
 #include "engine/core/object.h"
@@ -9,7 +10,6 @@ class PlainMenu : public engine::Component {
  public:
   void OnSavanaButtonClicked();
   void OnGalleryButtonClicked();
-  void OnFakeLevelButtonClicked();
 };
 
 }  // namespace zoravel

@@ -99,6 +99,7 @@ void ParentalGate::StartParentalGate() {
   KillGateTweens();
   inserted.clear();
   judgedWrong_ = false;
+  closing_ = false;
   open_ = true;
   settingFlag_ = true;
   GlobalVars::ParentalGateIsShown = true;
@@ -155,20 +156,21 @@ std::string ParentalGate::QuestionText() const {
 }
 
 void ParentalGate::Digit(int d) {
-  if (!open_ || judgedWrong_) return;
+  if (!open_ || closing_ || judgedWrong_) return;
   if (inserted.size() < 2) inserted.push_back(d);
   UpdateUI();
   SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
 }
 
 void ParentalGate::OnBackspaceClicked() {
-  if (!open_ || judgedWrong_ || inserted.empty()) return;
+  if (!open_ || closing_ || judgedWrong_ || inserted.empty()) return;
   inserted.pop_back();
   UpdateUI();
   SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
 }
 
 void ParentalGate::OnCancelClicked() {
+  if (closing_) return;  // already on its way down
   Hide();
   SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
 }
@@ -208,6 +210,7 @@ void ParentalGate::TheSumIsRight() {
 
 void ParentalGate::Hide() {
   inserted.clear();
+  closing_ = true;
   CancelInvoke("Hide");
   Play(closeGateClip);
   KillGateTweens();
@@ -218,6 +221,7 @@ void ParentalGate::Hide() {
       g->SetCanvasEnabled(false);
       g->open_ = false;
       g->judgedWrong_ = false;
+      g->closing_ = false;
       g->settingFlag_ = false;
       GlobalVars::ParentalGateIsShown = false;
     }

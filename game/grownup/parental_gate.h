@@ -3,7 +3,10 @@
 // a wrong one shakes the panel and closes it after a second; cancel closes it at once.
 //
 // Once an answer is judged wrong, the keys are ignored until the gate has closed (so that mashing
-// keys cannot get through); the next Show draws new numbers.
+// keys cannot get through); the next Show draws new numbers. The gate answers once per opening:
+// from the moment it starts closing (a right sum, cancel, or the close after a wrong one) no key
+// counts until it is shown again, so a second right digit during the closing slide cannot change
+// scene or call back twice.
 #pragma once
 
 #include <functional>
@@ -82,6 +85,7 @@ class ParentalGate : public engine::Component {
   bool open_ = false;       // between Show and the end of the closing slide
   bool settingFlag_ = false;  // this gate set GlobalVars::ParentalGateIsShown
   bool judgedWrong_ = false;
+  bool closing_ = false;    // Hide has started the closing slide
   engine::Tween windowTween_, panelTween_;
 };
 

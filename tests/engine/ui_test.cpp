@@ -147,6 +147,43 @@ TEST_F(Ui, HitTestFollowsGroupsAndCanvasState) {
   EXPECT_EQ(ClickRecorder::Log().size(), 3u);  // only the press of finger 2 above (three bindings)
 }
 
+// What cannot be seen cannot be pressed: a button under a fully transparent group lets the touch
+// through (to the world below), however the transparency comes about.
+TEST_F(Ui, ButtonsUnderAFullyTransparentGroupTakeNoTouches) {
+  struct Case {
+    std::string groupOn;  // where a canvas group is added
+    float alpha;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Canvas", 0, false},       // the whole canvas faded out
+      {"Canvas/Play", 0, false},  // the button's own group
+      {"Canvas", 0.02f, true},    // faint, but still there to see
+      {"Canvas/Play", 1, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
+    ClickRecorder::Log().clear();
+    world().Find(c.groupOn)->AddComponent<CanvasGroup>()->alpha = c.alpha;
+    Frames(1);
+    EXPECT_EQ(EventSystem::IsPointerOverUI(Vec2{30, 45}), c.taken) << c.groupOn << " at alpha " << c.alpha;
+    Tap({30, 45});
+    EXPECT_EQ(!ClickRecorder::Log().empty(), c.taken) << c.groupOn << " at alpha " << c.alpha;
+  }
+
+  // Pressed while shown, faded out before the finger comes up: no click either.
+  ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
+  ClickRecorder::Log().clear();
+  Frames(1);
+  Input::FingerDown(3, {30, 45});
+  Frames(1);
+  EXPECT_TRUE(world().Find("Canvas/Play")->GetComponent<Button>()->isPressed());
+  world().Find("Canvas")->AddComponent<CanvasGroup>()->alpha = 0;
+  Input::FingerUp(3, {30, 45});
+  Frames(1);
+  EXPECT_TRUE(ClickRecorder::Log().empty());
+}
+
 TEST_F(Ui, CanvasGroupAlphaFadesItsChildren) {
   ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
   world().Find("Canvas/Group")->GetComponent<CanvasGroup>()->alpha = 0.5f;

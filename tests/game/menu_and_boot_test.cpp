@@ -77,16 +77,52 @@ TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
   EXPECT_TRUE(log.Contains("\"Credits\""));
   EXPECT_FALSE(FadingTransition::Instance().busy());
 
-  Vec2 test = CentreOf("Canvas/FakeLevel1");
-  Input::FingerDown(1, test);
+  Vec2 savana = CentreOf("Canvas/Savana");
+  Input::FingerDown(1, savana);
   Frames(1);
   Keep(Frame(), "main_menu_pressed");
-  Input::FingerUp(1, test);
+  Input::FingerUp(1, savana);
   Frames(1);
   EXPECT_TRUE(FadingTransition::Instance().busy());
   bool faded = false;
-  ASSERT_TRUE(RunUntilScene("FakeLevel1", 60, &faded));
+  ASSERT_TRUE(RunUntilScene("Savana", 60, &faded));
   EXPECT_TRUE(faded);
+}
+
+// Every button of the menu leads somewhere a child can play and come back from: none opens a
+// test scene (developers open those with --scene).
+TEST_F(GameScenes, NoMenuButtonLeadsToATestScene) {
+  zoravel::Preferences::SetBool("Gallery", true);  // every button on show
+  ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+  std::vector<std::string> buttons;
+  for (Button* b : world().FindObjectsOfType<Button>()) buttons.push_back(b->object().Path());
+  EXPECT_GE(buttons.size(), 2u);
+  for (const std::string& path : buttons) {
+    ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+    Frames(2);
+    Object* o = world().Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->GetComponent<Button>()->Click();
+    for (int i = 0; i < 90 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
+    EXPECT_NE(world().activeSceneName(), "MainMenu") << path << " leads nowhere";
+    EXPECT_NE(world().activeSceneName().rfind("FakeLevel", 0), 0u) << path << " opens " << world().activeSceneName();
+  }
+  KeyValueStore::Instance().DeleteAll();
+}
+
+// A test scene is never a dead end: its Home button goes back to the menu, with a fade.
+TEST_F(GameScenes, TestScenesHaveAHomeButtonBackToTheMenu) {
+  for (const char* scene : {"FakeLevel1", "FakeLevel2"}) {
+    ASSERT_TRUE(world().LoadSceneNow(scene));
+    Frames(2);
+    Keep(Frame(), std::string("home_button_") + scene);
+    ASSERT_NE(world().Find("Buttons/HomeButton"), nullptr) << scene;
+    Tap(CentreOf("Buttons/HomeButton"));
+    bool faded = false;
+    EXPECT_TRUE(RunUntilScene("MainMenu", 90, &faded)) << scene;
+    EXPECT_TRUE(faded) << scene;
+    for (int i = 0; i < 90 && FadingTransition::Instance().busy(); ++i) Frames(1);  // the fade in ends
+  }
 }
 
 TEST_F(GameScenes, TheGalleryButtonOpensTheGalleryWhileItsFlagIsOn) {

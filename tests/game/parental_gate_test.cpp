@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/audio/audio_bank.h"
+#include "engine/services/scene_transition.h"
 #include "engine/ui/canvas.h"
 #include "game/app/global_vars.h"
 #include "game/grownup/parental_gate.h"
@@ -37,9 +38,11 @@ class ParentalGateTest : public testing_support::RenderTest {
     gate->first = a;  // the question under test
     gate->second = b;
   }
+  // Digits, '<' for backspace, 'x' for cancel.
   void Type(const std::string& keys) {
     for (char k : keys) {
       if (k == '<') gate->OnBackspaceClicked();
+      else if (k == 'x') gate->OnCancelClicked();
       else gate->SendMessage(std::string("On") + k + "Clicked");
     }
   }
@@ -83,6 +86,53 @@ TEST_F(ParentalGateTest, AfterAWrongAnswerTheKeysAreIgnoredUntilItCloses) {
   EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
   EXPECT_FALSE(canvasOn());
   Open(2, 2);  // a new Show starts afresh
+  Type("4");
+  EXPECT_EQ(successes, 1);
+}
+
+// Scene changes asked for, kept instead of made (the gate stays to take more keys).
+class RecordingTransition : public engine::SceneTransition {
+ public:
+  std::vector<std::string> loads;
+  void LoadScene(const std::string& sceneName) override { loads.push_back(sceneName); }
+};
+
+TEST_F(ParentalGateTest, TheGateAnswersOncePerOpening) {
+  struct Case {
+    std::string keys;         // typed while the gate is open
+    std::string whileClosing;  // typed during the closing slide that follows
+    int answers;
+  };
+  const Case cases[] = {
+      {"7", "7", 1},    // the right digit again
+      {"7", "<7", 1},   // backspace, then the right digit
+      {"7", "x7", 1},   // cancel, then the right digit
+      {"x", "7", 0},    // cancelled: a right sum while it slides away lets nothing through
+  };
+  RecordingTransition transition;
+  engine::SceneTransition::Set(&transition);
+  for (bool toScene : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = (toScene ? "to a scene, " : "with a callback, ") + c.keys + " then " + c.whileClosing;
+      successes = 0;
+      transition.loads.clear();
+      if (toScene) gate->Show("Credits");
+      else gate->Show([this](bool ok) { successes += ok; });
+      gate->first = 4;
+      gate->second = 3;
+      Type(c.keys);
+      Frames(5);
+      EXPECT_TRUE(GlobalVars::ParentalGateIsShown) << what << ": still sliding away";
+      Type(c.whileClosing);
+      Frames(40);
+      EXPECT_EQ(successes + static_cast<int>(transition.loads.size()), c.answers) << what;
+      EXPECT_FALSE(gate->isOpen()) << what;
+      EXPECT_FALSE(GlobalVars::ParentalGateIsShown) << what;
+    }
+  }
+  engine::SceneTransition::Set(nullptr);
+  // The next opening answers again.
+  Open(2, 2);
   Type("4");
   EXPECT_EQ(successes, 1);
 }
