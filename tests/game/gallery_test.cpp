@@ -13,6 +13,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "game/app/plain_menu.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
 #include "game/pictures/enable_gallery.h"
@@ -24,6 +25,7 @@
 #include "game/pictures/picture_manager.h"
 #include "game/pictures/scrollable.h"
 #include "game/pictures/storage_keys.h"
+#include "game/world/commands_manager_script.h"
 #include "support/render_fixture.h"
 
 using namespace zoravel;
@@ -374,6 +376,63 @@ TEST_F(GalleryTest, PlayReopensTheSavedLevelWithTheAnimalsAtTheirPlaces) {
     // From rest at the saved place; the physics takes over from there (a frame of falling at most).
     EXPECT_NEAR(animal->transform().position().y, at.y, 0.03f) << name;
     EXPECT_LE(animal->transform().position().y, at.y + 1e-4f) << name;
+  }
+}
+
+TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
+  ASSERT_TRUE(world().LoadSceneNow("Savana"));
+  Frames(3);
+  GameState saved;
+  std::vector<std::pair<std::string, Vec3>> designed;
+  for (const char* name : {"Elephant", "Giraffe", "Zebra"}) {
+    engine::Object* animal = world().Find(name);
+    ASSERT_NE(animal, nullptr) << name;
+    designed.emplace_back(name, animal->transform().position());
+    ObjectSituation s;
+    s.position = animal->transform().position() + Vec3{3, 1, 0};
+    s.rotation = engine::Quat::identity();
+    saved.positions.Set(name, s);
+  }
+  PutPicture(2, {0.6f, 0.8f, 0.9f, 1}, false, "Savana", saved);
+  GameStateManager::Instance().currentGameState.reset();
+  OpenGallery();
+  TapTarget(2)->ShowBigPicture();
+  Maker()->PlayDidPress();
+  RunUntilScene("Savana");
+  Frames(3);
+  ASSERT_NEAR(world().Find("Zebra")->transform().position().x, designed[2].second.x + 3, 1e-3f) << "the picture's scene";
+
+  // The level's own Home, then the menu's Savana.
+  world().FindObjectOfType<CommandsManagerScript>()->OnHomeButtonClicked();
+  RunUntilScene("MainMenu");
+  ASSERT_EQ(world().activeSceneName(), "MainMenu");
+  world().FindObjectOfType<PlainMenu>()->OnSavanaButtonClicked();
+  RunUntilScene("Savana");
+  ASSERT_EQ(world().activeSceneName(), "Savana");
+  Frames(3);
+  for (const auto& [name, at] : designed) {
+    engine::Object* animal = world().Find(name);
+    ASSERT_NE(animal, nullptr) << name;
+    EXPECT_NEAR(animal->transform().position().x, at.x, 1e-3f) << name << " stands where the level puts it";
+    EXPECT_NEAR(animal->transform().position().y, at.y, 1e-3f) << name;
+  }
+
+  // Every level start of the menu forgets the picture's scene; the gallery button is no level start.
+  struct Case {
+    const char* button;
+    void (PlainMenu::*press)();
+    bool clears;
+  };
+  const Case cases[] = {{"Savana", &PlainMenu::OnSavanaButtonClicked, true},
+                        {"FakeLevel1", &PlainMenu::OnFakeLevelButtonClicked, true},
+                        {"Gallery", &PlainMenu::OnGalleryButtonClicked, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+    Frames(1);
+    auto armed = std::make_shared<GameState>(saved);
+    GameStateManager::Instance().currentGameState = armed;
+    (world().FindObjectOfType<PlainMenu>()->*c.press)();
+    EXPECT_EQ(GameStateManager::Instance().currentGameState == nullptr, c.clears) << c.button;
   }
 }
 
