@@ -28,6 +28,10 @@ int& Unplaced() {
   static int count = 0;
   return count;
 }
+int& Filled() {
+  static int count = 0;
+  return count;
+}
 
 void Registered(const std::filesystem::path& path, const std::string& stored) {
   InFlight().erase(path.string());
@@ -62,6 +66,7 @@ void Register(const PictureRequest& request, bool written, const std::filesystem
       [key = *key, path, statePath](bool stored) {
         Filling().erase(key);
         if (stored) {
+          ++Filled();
           engine::Log::Info("picture ", path.filename().string(), " saved in ", key);
           return Registered(path, key);
         }
@@ -99,6 +104,8 @@ bool PictureRegistry::HasRoomFor(bool isFinale) {
     if (!Filling().count(key) && !storage.thereIsAPicture(key)) ++free;
   return free > Unplaced();
 }
+
+int PictureRegistry::slotsFilled() { return Filled(); }
 
 void PictureRegistry::Flush() { engine::ImageSaver::Finish(); }
 

@@ -23,6 +23,7 @@
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_manager.h"
+#include "game/pictures/picture_registry.h"
 #include "game/pictures/scrollable.h"
 #include "game/pictures/storage_keys.h"
 #include "game/world/commands_manager_script.h"
@@ -471,6 +472,48 @@ TEST_F(GalleryTest, HomeAfterViewingClearsTheArmedRestore) {
   EXPECT_FALSE(GameStateManager::Instance().currentGameState);
   RunUntilScene("MainMenu");
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
+}
+
+TEST_F(GalleryTest, ASlotThatFillsWhileTheWallIsUpShowsItsPicture) {
+  // A finale picture saved with the finale's Gallery button is written after the wall came up: in
+  // the first free slot, or over the first ordinary picture of a full gallery.
+  struct Case {
+    const char* what;
+    int filled;  // slots 0 .. filled-1 hold ordinary pictures
+    int slot;    // where the late picture goes
+  };
+  for (Case c : {Case{"free slot", 3, 3}, Case{"full gallery", 10, 0}}) {
+    engine::KeyValueStore::Instance().DeleteAll();
+    for (int i = 0; i < c.filled; ++i) PutPicture(i, {0.4f + 0.05f * i, 0.7f, 0.9f, 1});
+    OpenGallery();
+    Frames(2);
+    std::vector<std::shared_ptr<engine::Texture>> before;
+    for (int i = 0; i < 10; ++i) before.push_back(FrameAt(i)->iPhoneXImage->texture());
+
+    engine::Bitmap late(96, 54);
+    for (int y = 0; y < late.height; ++y)
+      for (int x = 0; x < late.width; ++x) {
+        uint8_t* p = late.pixel(x, y);
+        p[0] = 250, p[1] = 200, p[2] = 60, p[3] = 255;
+      }
+    PictureRegistry::Save(late, "Zoravel_late", PictureRequest{std::make_shared<GameState>(), true, "Savana"});
+    PictureRegistry::Flush();
+    ASSERT_EQ(GameStorage::Instance().getAPicture(StorageKeys::keyForNumber(c.slot)).value_or("").find("Zoravel_late"),
+              engine::DataFolder::Root().string().size() + 1)
+        << c.what;
+    Frames(1);
+    auto shown = FrameAt(c.slot)->iPhoneXImage->texture();
+    ASSERT_TRUE(shown) << c.what;
+    EXPECT_NE(shown, before[c.slot]) << c.what;
+    EXPECT_EQ(shown->width(), 96) << c.what << ": the new picture";
+    EXPECT_FLOAT_EQ(FrameAt(c.slot)->iPhoneXImage->color.r, 1) << c.what << ": not black";
+    for (int i = 0; i < 10; ++i) {
+      if (i == c.slot) continue;
+      EXPECT_EQ(FrameAt(i)->iPhoneXImage->texture(), before[i]) << c.what << ": frame " << i << " as it was";
+    }
+    Frames(10);
+    if (c.filled < 10) Keep(Frame(), "gallery_late_picture");
+  }
 }
 
 TEST_F(GalleryTest, TheMenuShowsTheGalleryButtonOnlyWhileTheFlagIsOn) {
