@@ -42,8 +42,11 @@ const bool installed = [] {
     auto* f = o.GetComponent<AnimalFreedomState>();
     return f && f->isOnTheIsland;
   };
-  // A restored animal comes to life at its saved place, whichever kind of state it has.
-  SnapshotHooks::removeFromIsland = [](engine::Object& o) { o.SendMessage("RemoveFromIsland"); };
+  // A restored animal leaves the island before it is placed. Only the island's own step: the
+  // animal state's pick-up would leave it carried by no finger.
+  SnapshotHooks::removeFromIsland = [](engine::Object& o) {
+    if (auto* f = o.GetComponent<AnimalFreedomState>()) f->RemoveFromIsland();
+  };
   return true;
 }();
 

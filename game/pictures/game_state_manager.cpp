@@ -77,24 +77,25 @@ std::string GameStateManager::SaveGameState(const std::string& key, GameState& s
   return path;
 }
 
-void GameStateManager::LoadGameStateAtPath(const std::string& path) {
-  currentGameState.reset();
-  if (path.empty()) return;
+void GameStateManager::LoadGameStateAtPath(const std::string& path) { currentGameState = ReadGameStateAtPath(path); }
+
+std::shared_ptr<GameState> GameStateManager::ReadGameStateAtPath(const std::string& path) {
+  if (path.empty()) return nullptr;
   if (!engine::DataFolder::IsInside(path)) {
     engine::Log::Warn("saved scene path outside the data folder refused: ", path);
-    return;
+    return nullptr;
   }
-  if (!engine::DataFolder::Exists(path)) return;
+  if (!engine::DataFolder::Exists(path)) return nullptr;
   auto text = engine::DataFolder::ReadFile(path);
-  if (!text) return;
+  if (!text) return nullptr;
   engine::Log::Info("saved scene ", path, ": ", *text);
   std::string why;
   auto state = GameState::FromJson(*text, &why);
   if (!state) {
     engine::Log::Warn("saved scene ", path, " cannot be read (", why, "); the level starts as designed");
-    return;
+    return nullptr;
   }
-  currentGameState = std::make_shared<GameState>(std::move(*state));
+  return std::make_shared<GameState>(std::move(*state));
 }
 
 }  // namespace zoravel

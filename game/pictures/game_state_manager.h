@@ -39,6 +39,8 @@ class GameStateManager : public engine::Component {
   // Reads a state file into currentGameState; a missing, unreadable or broken file (or a path
   // outside the data folder) makes it none.
   void LoadGameStateAtPath(const std::string& path);
+  // The same reading without arming it: none for a missing, unreadable or broken file.
+  static std::shared_ptr<GameState> ReadGameStateAtPath(const std::string& path);
 };
 
 }  // namespace zoravel

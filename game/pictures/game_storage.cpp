@@ -28,7 +28,7 @@ GameStorage& GameStorage::Instance() {
   return *s;
 }
 
-std::optional<std::string> GameStorage::ReadPath(const std::string& storeKey) {
+std::optional<std::string> GameStorage::ReadPath(const std::string& storeKey) const {
   std::string value = Store().GetString(storeKey, "");
   if (value.empty()) return std::nullopt;
   std::string full = engine::DataFolder::Root().string() + "/" + value;
@@ -61,20 +61,20 @@ bool GameStorage::savePictureWithState(const std::string& key, const std::string
   return false;
 }
 
-std::optional<std::string> GameStorage::getAPicture(const std::string& key) { return ReadPath(key); }
+std::optional<std::string> GameStorage::getAPicture(const std::string& key) const { return ReadPath(key); }
 void GameStorage::savePicture(const std::string& key, const std::optional<std::string>& name) { StorePath(key, name); }
-std::optional<std::string> GameStorage::gameStatePathAtKey(const std::string& key) { return ReadPath(key + kStateSuffix); }
+std::optional<std::string> GameStorage::gameStatePathAtKey(const std::string& key) const { return ReadPath(key + kStateSuffix); }
 void GameStorage::saveGameState(const std::string& key, const std::optional<std::string>& name) {
   StorePath(key + kStateSuffix, name);
 }
 
-bool GameStorage::thereIsAPicture(const std::string& key) {
+bool GameStorage::thereIsAPicture(const std::string& key) const {
   if (!Store().HasKey(key)) return false;
   auto p = getAPicture(key);
   return p && !p->empty();
 }
 
-std::optional<std::string> GameStorage::firstFreeKey(bool isFinale, const std::set<std::string>& taken) {
+std::optional<std::string> GameStorage::firstFreeKey(bool isFinale, const std::set<std::string>& taken) const {
   const auto keys = StorageKeys::keys();
   for (const auto& k : keys)
     if (!taken.count(k) && !thereIsAPicture(k)) return k;
@@ -86,18 +86,17 @@ std::optional<std::string> GameStorage::firstFreeKey(bool isFinale, const std::s
   return std::nullopt;
 }
 
-bool GameStorage::IsFull() { return !firstFreeKey(false).has_value(); }
+bool GameStorage::IsFull() const { return !firstFreeKey(false).has_value(); }
 
-std::optional<ObjectSituation> GameStorage::MetaSituation(const std::string& pictureKey) {
-  auto& manager = GameStateManager::Instance();
-  manager.LoadGameStateAtPath(gameStatePathAtKey(pictureKey).value_or(""));
-  if (!manager.currentGameState) return std::nullopt;
-  const ObjectSituation* meta = manager.currentGameState->positions.Find(GameState::kMetaKey);
+std::optional<ObjectSituation> GameStorage::MetaSituation(const std::string& pictureKey) const {
+  auto state = GameStateManager::ReadGameStateAtPath(gameStatePathAtKey(pictureKey).value_or(""));
+  if (!state) return std::nullopt;
+  const ObjectSituation* meta = state->positions.Find(GameState::kMetaKey);
   if (!meta) return std::nullopt;
   return *meta;
 }
 
-bool GameStorage::isFinaleFor(const std::string& key) {
+bool GameStorage::isFinaleFor(const std::string& key) const {
   auto meta = MetaSituation(key);
   return meta && meta->isFinale;
 }

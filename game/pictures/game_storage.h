@@ -17,29 +17,31 @@ class GameStorage : public engine::Component {
 
   // Absolute path of the slot's picture, or none when the slot is empty (or its stored path
   // would lead outside the data folder).
-  std::optional<std::string> getAPicture(const std::string& key);
+  std::optional<std::string> getAPicture(const std::string& key) const;
   void savePicture(const std::string& key, const std::optional<std::string>& name);
-  std::optional<std::string> gameStatePathAtKey(const std::string& key);
+  std::optional<std::string> gameStatePathAtKey(const std::string& key) const;
   void saveGameState(const std::string& key, const std::optional<std::string>& name);
   // Fills a slot with its picture and its saved scene together: both are stored, or (false,
   // logged) neither, so a slot never holds a picture without the scene it was saved with. It
   // touches only the store, so it may run on the saving worker.
   static bool savePictureWithState(const std::string& key, const std::string& picture,
                                    const std::optional<std::string>& state);
-  bool thereIsAPicture(const std::string& key);
+  // The questions below only read: they never change the store nor the scene a level restores from.
+  bool thereIsAPicture(const std::string& key) const;
   // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an
   // ordinary picture, else slot 0. None when full for an ordinary picture. Slots in `taken` (being
   // filled by pictures on their way to the disk) are passed over.
-  std::optional<std::string> firstFreeKey(bool isFinale, const std::set<std::string>& taken = {});
-  bool IsFull();
-  // The slot's meta record, or none when its saved scene is missing or has none.
-  std::optional<ObjectSituation> MetaSituation(const std::string& pictureKey);
-  bool isFinaleFor(const std::string& key);
+  std::optional<std::string> firstFreeKey(bool isFinale, const std::set<std::string>& taken = {}) const;
+  bool IsFull() const;
+  // The slot's meta record, or none when its saved scene is missing or has none. Read from the
+  // slot's state file without arming it as the scene to restore.
+  std::optional<ObjectSituation> MetaSituation(const std::string& pictureKey) const;
+  bool isFinaleFor(const std::string& key) const;
   void cleanPicture(const std::string& key);
   void Reset();
 
  private:
-  std::optional<std::string> ReadPath(const std::string& storeKey);
+  std::optional<std::string> ReadPath(const std::string& storeKey) const;
   void StorePath(const std::string& storeKey, const std::optional<std::string>& name);
   // A path as the store keeps it: relative to the data folder.
   static std::string Stored(const std::optional<std::string>& name);

@@ -7,7 +7,7 @@
 #include "game/app/global_vars.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
-#include "game/pictures/game_storage.h"
+#include "game/pictures/picture_registry.h"
 #include "game/sound/sound_events.h"
 
 namespace zoravel {
@@ -71,7 +71,8 @@ void PictureMakerManager::Shoot() {
   } else {
     SetShown(okButton, true);
     SetShown(cancelButton, true);
-    if (engine::Button* ok = okButton.get()) ok->interactable = GameStorage::Instance().firstFreeKey(false).has_value();
+    // Pictures still being written have their slots already: OK only while one is left for this one.
+    if (engine::Button* ok = okButton.get()) ok->interactable = PictureRegistry::HasRoomFor(false);
   }
 }
 
@@ -109,6 +110,11 @@ void PictureMakerManager::OkDidPress() {
 
 void PictureMakerManager::SavePicture() {
   if (ScreenshotPictureManager* p = screenshotPictureManager.get()) {
+    if (p->currentPicture && p->shotSnapshot() && !PictureRegistry::HasRoomFor(false)) {
+      // No slot is left for it: the picture stays in its frame, with OK off and Cancel to close it.
+      if (engine::Button* ok = okButton.get()) ok->interactable = false;
+      return;
+    }
     p->SaveCurrentPicture(false);
     p->Hide();
   }

@@ -8,6 +8,7 @@
 #include "engine/storage/data_folder.h"
 #include "game/app/device.h"
 #include "game/pictures/game_storage.h"
+#include "game/pictures/picture_registry.h"
 #include "game/pictures/storage_keys.h"
 
 namespace zoravel {
@@ -72,12 +73,22 @@ std::shared_ptr<engine::Texture> PictureManager::LoadImage(const std::string& fi
   return engine::Texture::FromImage(std::move(*image));
 }
 
+void PictureManager::Update() {
+  if (PictureRegistry::slotsFilled() == seenFills_) return;
+  seenFills_ = PictureRegistry::slotsFilled();
+  // Another slot filled, or this one with the picture it shows already: nothing to load.
+  auto path = GameStorage::Instance().getAPicture(key());
+  if (path && *path != shownPicture_) LoadImageIfPresent();
+}
+
 void PictureManager::LoadImageIfPresent() {
+  seenFills_ = PictureRegistry::slotsFilled();
   float brightness = 0;
   auto& storage = GameStorage::Instance();
   if (storage.thereIsAPicture(key())) {
     auto path = storage.getAPicture(key());
     engine::Log::Info("Loading picture from ", path.value_or(""));
+    shownPicture_ = path.value_or("");
     auto texture = path ? LoadImage(*path, kThumbnailWidth, kThumbnailHeight) : nullptr;
     if (!texture) return;  // the frame keeps its designed look
     // Each image holds the one texture; a previous thumbnail is released with it.
@@ -132,6 +143,7 @@ void PictureManager::ResetCross() {
 void PictureManager::ResetToNormal() {
   if (state != State::Normal) NormalMode();
   SetImagesBrightness(0);
+  shownPicture_.clear();
 }
 
 }  // namespace zoravel

@@ -26,6 +26,8 @@ class PictureManager : public engine::Component {
   engine::Tween shakingTween;
 
   void Start() override;
+  // A slot filled while the wall is up (a finale picture saved on the way here) shows its picture.
+  void Update() override;
 
   void LoadImageIfPresent();
   void TrashMode();
@@ -47,6 +49,9 @@ class PictureManager : public engine::Component {
  private:
   void SetImagesBrightness(float brightness);
   void SetCrossShown(bool shown);
+  int seenFills_ = 0;        // the registry's count of filled slots when the thumbnail was loaded
+  std::string shownPicture_;  // the picture file the thumbnail was made from
+
 };
 
 }  // namespace zoravel

@@ -8,6 +8,7 @@
 #include "engine/storage/data_folder.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/game_storage.h"
+#include "game/pictures/storage_keys.h"
 
 namespace zoravel {
 
@@ -22,6 +23,15 @@ std::set<std::string>& Filling() {
   static std::set<std::string> keys;
   return keys;
 }
+// The pictures being written that have no slot yet: each will take a free one when it is on disk.
+int& Unplaced() {
+  static int count = 0;
+  return count;
+}
+int& Filled() {
+  static int count = 0;
+  return count;
+}
 
 void Registered(const std::filesystem::path& path, const std::string& stored) {
   InFlight().erase(path.string());
@@ -32,6 +42,7 @@ void Registered(const std::filesystem::path& path, const std::string& stored) {
 // worker (the saved scene written first, then the picture and the scene stored together), so the
 // game never waits for the disk.
 void Register(const PictureRequest& request, bool written, const std::filesystem::path& path) {
+  if (Unplaced() > 0) --Unplaced();
   if (!written) {
     engine::Log::Error("the picture ", path.string(), " could not be written; it is not in the gallery");
     return Registered(path, "");
@@ -55,6 +66,7 @@ void Register(const PictureRequest& request, bool written, const std::filesystem
       [key = *key, path, statePath](bool stored) {
         Filling().erase(key);
         if (stored) {
+          ++Filled();
           engine::Log::Info("picture ", path.filename().string(), " saved in ", key);
           return Registered(path, key);
         }
@@ -74,6 +86,7 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
   for (int n = 2; engine::DataFolder::Exists(path) || InFlight().count(path.string()); ++n)
     path = root / (baseName + "-" + std::to_string(n) + ".jpg");
   InFlight().insert(path.string());
+  ++Unplaced();
   engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg,
                            [request = std::move(request)](bool ok, const std::filesystem::path& written) {
                              Register(request, ok, written);
@@ -82,6 +95,17 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
 }
 
 int PictureRegistry::pending() { return static_cast<int>(InFlight().size()); }
+
+bool PictureRegistry::HasRoomFor(bool isFinale) {
+  if (isFinale) return true;
+  const GameStorage& storage = GameStorage::Instance();
+  int free = 0;
+  for (const auto& key : StorageKeys::keys())
+    if (!Filling().count(key) && !storage.thereIsAPicture(key)) ++free;
+  return free > Unplaced();
+}
+
+int PictureRegistry::slotsFilled() { return Filled(); }
 
 void PictureRegistry::Flush() { engine::ImageSaver::Finish(); }
 

@@ -29,6 +29,11 @@ class PictureRegistry {
   static std::filesystem::path Save(const engine::Bitmap& image, const std::string& baseName, PictureRequest request);
   // Pictures requested but not yet registered.
   static int pending();
+  // Whether a picture saved now is sure to find a slot: a finale picture always does; an ordinary
+  // one while more slots are free than pictures on their way to the disk will take.
+  static bool HasRoomFor(bool isFinale);
+  // Counts every slot filled since the start; a gallery wall shows a slot that fills while it is up.
+  static int slotsFilled();
   // Waits for the pictures being written and registers them (before the program ends), both stages.
   static void Flush();
   // Called with the slot key (or "" when nothing was stored) after each registration.

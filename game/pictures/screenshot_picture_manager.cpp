@@ -95,12 +95,17 @@ void ScreenshotPictureManager::HidePreservingPicture() {
   if (engine::Object* frame = pictureCanvas.get()) frame->SetActive(false);
 }
 
-void ScreenshotPictureManager::SaveCurrentPicture(bool finale) {
-  if (!currentPicture) return;
+bool ScreenshotPictureManager::SaveCurrentPicture(bool finale) {
+  if (!currentPicture) return false;
   if (!shotSnapshot_) {
     // A picture shown from the gallery is already stored.
     engine::Log::Warn("a picture without a shot of its own is not saved again");
-    return;
+    return false;
+  }
+  if (!PictureRegistry::HasRoomFor(finale)) {
+    // Every free slot is promised to a picture still being written: this one would be thrown away.
+    engine::Log::Warn("no gallery slot is free for this picture; it is not saved");
+    return false;
   }
   isFinale = finale;
   PictureRequest request{shotSnapshot_, finale, engine::World::Get().activeSceneName()};
@@ -108,6 +113,7 @@ void ScreenshotPictureManager::SaveCurrentPicture(bool finale) {
   // Sent once: a second press of Home or Gallery while the scene changes saves nothing more.
   currentPicture.reset();
   shotSnapshot_.reset();
+  return true;
 }
 
 }  // namespace zoravel

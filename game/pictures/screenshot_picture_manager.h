@@ -42,8 +42,9 @@ class ScreenshotPictureManager : public engine::Component {
   void Show(std::shared_ptr<engine::Texture> picture);
   void Hide();
   void HidePreservingPicture();
-  // Sends the shown picture to the gallery; once sent it cannot be sent twice.
-  void SaveCurrentPicture(bool finale);
+  // Sends the shown picture to the gallery; once sent it cannot be sent twice. False when nothing
+  // was sent: no picture of a shot is shown, or no slot is sure to be free for it.
+  bool SaveCurrentPicture(bool finale);
   void ScreenshotTaken(const engine::Bitmap& image);
 
   // The snapshot taken with the shown picture (none for a picture shown from the gallery).

@@ -20,6 +20,8 @@
 #include "game/animals/animal_parts.h"
 #include "game/animals/animal_state.h"
 #include "game/drag/drag_rigid_body_2d.h"
+#include "game/pictures/game_state_manager.h"
+#include "game/pictures/loadable_objects.h"
 #include "support/world_fixture.h"
 
 namespace animal_state_test {
@@ -71,6 +73,10 @@ using animal_state_test::ContactCount;
 using engine::Vec3;
 using zoravel::AnimalParts;
 using zoravel::AnimalState;
+using zoravel::GameState;
+using zoravel::GameStateManager;
+using zoravel::LoadablePositionalObject;
+using zoravel::ObjectSituation;
 
 class AnimalStateTest : public testing_support::WorldTest {
  protected:
@@ -123,6 +129,28 @@ TEST_F(AnimalStateTest, AWaitingAnimalIsStillSmallerBehindAndSwings) {
   const Vec3 before = lion->transform().position();
   Frames(60);
   EXPECT_EQ(lion->transform().position(), before) << "a waiting animal does not fall";
+}
+
+TEST_F(AnimalStateTest, AnAnimalOfAReopenedPictureWaitsAtItsSavedPlace) {
+  auto saved = std::make_shared<GameState>();
+  ObjectSituation at;
+  at.position = {3, 1, 0};
+  at.rotation = engine::Quat::identity();
+  saved->positions.Set("Lion", at);
+  GameStateManager::Instance().currentGameState = saved;
+  lion->AddComponent<LoadablePositionalObject>();
+  Frames(2);  // restored 0.01 s after the marker was made
+  GameStateManager::Instance().currentGameState.reset();
+  EXPECT_EQ(lion->transform().position(), (Vec3{3, 1, 0}));
+  EXPECT_FALSE(state->isDragging) << "no finger carries it";
+  EXPECT_EQ(Playing(), "swing");
+  EXPECT_EQ(state->currentAnimation, "swing");
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_TRUE(collider->isTrigger);
+  EXPECT_NEAR(lion->transform().localScale().x, 0.9f, 1e-6) << "waiting size";
+  Frames(120);
+  EXPECT_EQ(Playing(), "swing") << "and it never starts flying";
+  EXPECT_EQ(lion->transform().position(), (Vec3{3, 1, 0}));
 }
 
 TEST_F(AnimalStateTest, TheWaitingSizeSubtractsAnAbsoluteAmountFromEachAxis) {

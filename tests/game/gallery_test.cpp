@@ -13,6 +13,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "game/app/plain_menu.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
 #include "game/pictures/enable_gallery.h"
@@ -22,8 +23,10 @@
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_manager.h"
+#include "game/pictures/picture_registry.h"
 #include "game/pictures/scrollable.h"
 #include "game/pictures/storage_keys.h"
+#include "game/world/commands_manager_script.h"
 #include "support/render_fixture.h"
 
 using namespace zoravel;
@@ -377,6 +380,62 @@ TEST_F(GalleryTest, PlayReopensTheSavedLevelWithTheAnimalsAtTheirPlaces) {
   }
 }
 
+TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
+  ASSERT_TRUE(world().LoadSceneNow("Savana"));
+  Frames(3);
+  GameState saved;
+  std::vector<std::pair<std::string, Vec3>> designed;
+  for (const char* name : {"Elephant", "Giraffe", "Zebra"}) {
+    engine::Object* animal = world().Find(name);
+    ASSERT_NE(animal, nullptr) << name;
+    designed.emplace_back(name, animal->transform().position());
+    ObjectSituation s;
+    s.position = animal->transform().position() + Vec3{3, 1, 0};
+    s.rotation = engine::Quat::identity();
+    saved.positions.Set(name, s);
+  }
+  PutPicture(2, {0.6f, 0.8f, 0.9f, 1}, false, "Savana", saved);
+  GameStateManager::Instance().currentGameState.reset();
+  OpenGallery();
+  TapTarget(2)->ShowBigPicture();
+  Maker()->PlayDidPress();
+  RunUntilScene("Savana");
+  Frames(3);
+  ASSERT_NEAR(world().Find("Zebra")->transform().position().x, designed[2].second.x + 3, 1e-3f) << "the picture's scene";
+
+  // The level's own Home, then the menu's Savana.
+  world().FindObjectOfType<CommandsManagerScript>()->OnHomeButtonClicked();
+  RunUntilScene("MainMenu");
+  ASSERT_EQ(world().activeSceneName(), "MainMenu");
+  world().FindObjectOfType<PlainMenu>()->OnSavanaButtonClicked();
+  RunUntilScene("Savana");
+  ASSERT_EQ(world().activeSceneName(), "Savana");
+  Frames(3);
+  for (const auto& [name, at] : designed) {
+    engine::Object* animal = world().Find(name);
+    ASSERT_NE(animal, nullptr) << name;
+    EXPECT_NEAR(animal->transform().position().x, at.x, 1e-3f) << name << " stands where the level puts it";
+    EXPECT_NEAR(animal->transform().position().y, at.y, 1e-3f) << name;
+  }
+
+  // Every level start of the menu forgets the picture's scene; the gallery button is no level start.
+  struct Case {
+    const char* button;
+    void (PlainMenu::*press)();
+    bool clears;
+  };
+  const Case cases[] = {{"Savana", &PlainMenu::OnSavanaButtonClicked, true},
+                        {"Gallery", &PlainMenu::OnGalleryButtonClicked, false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+    Frames(1);
+    auto armed = std::make_shared<GameState>(saved);
+    GameStateManager::Instance().currentGameState = armed;
+    (world().FindObjectOfType<PlainMenu>()->*c.press)();
+    EXPECT_EQ(GameStateManager::Instance().currentGameState == nullptr, c.clears) << c.button;
+  }
+}
+
 TEST_F(GalleryTest, PlayOpensOnlyLevelsThisGameHas) {
   struct Case {
     std::string level;
@@ -412,6 +471,48 @@ TEST_F(GalleryTest, HomeAfterViewingClearsTheArmedRestore) {
   EXPECT_FALSE(GameStateManager::Instance().currentGameState);
   RunUntilScene("MainMenu");
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
+}
+
+TEST_F(GalleryTest, ASlotThatFillsWhileTheWallIsUpShowsItsPicture) {
+  // A finale picture saved with the finale's Gallery button is written after the wall came up: in
+  // the first free slot, or over the first ordinary picture of a full gallery.
+  struct Case {
+    const char* what;
+    int filled;  // slots 0 .. filled-1 hold ordinary pictures
+    int slot;    // where the late picture goes
+  };
+  for (Case c : {Case{"free slot", 3, 3}, Case{"full gallery", 10, 0}}) {
+    engine::KeyValueStore::Instance().DeleteAll();
+    for (int i = 0; i < c.filled; ++i) PutPicture(i, {0.4f + 0.05f * i, 0.7f, 0.9f, 1});
+    OpenGallery();
+    Frames(2);
+    std::vector<std::shared_ptr<engine::Texture>> before;
+    for (int i = 0; i < 10; ++i) before.push_back(FrameAt(i)->iPhoneXImage->texture());
+
+    engine::Bitmap late(96, 54);
+    for (int y = 0; y < late.height; ++y)
+      for (int x = 0; x < late.width; ++x) {
+        uint8_t* p = late.pixel(x, y);
+        p[0] = 250, p[1] = 200, p[2] = 60, p[3] = 255;
+      }
+    PictureRegistry::Save(late, "Zoravel_late", PictureRequest{std::make_shared<GameState>(), true, "Savana"});
+    PictureRegistry::Flush();
+    ASSERT_EQ(GameStorage::Instance().getAPicture(StorageKeys::keyForNumber(c.slot)).value_or("").find("Zoravel_late"),
+              engine::DataFolder::Root().string().size() + 1)
+        << c.what;
+    Frames(1);
+    auto shown = FrameAt(c.slot)->iPhoneXImage->texture();
+    ASSERT_TRUE(shown) << c.what;
+    EXPECT_NE(shown, before[c.slot]) << c.what;
+    EXPECT_EQ(shown->width(), 96) << c.what << ": the new picture";
+    EXPECT_FLOAT_EQ(FrameAt(c.slot)->iPhoneXImage->color.r, 1) << c.what << ": not black";
+    for (int i = 0; i < 10; ++i) {
+      if (i == c.slot) continue;
+      EXPECT_EQ(FrameAt(i)->iPhoneXImage->texture(), before[i]) << c.what << ": frame " << i << " as it was";
+    }
+    Frames(10);
+    if (c.filled < 10) Keep(Frame(), "gallery_late_picture");
+  }
 }
 
 TEST_F(GalleryTest, TheMenuShowsTheGalleryButtonOnlyWhileTheFlagIsOn) {

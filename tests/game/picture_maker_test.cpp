@@ -175,6 +175,49 @@ TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
   EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
 }
 
+TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
+  // One slot is free and the picture before is still on its way to it: while the JPEG is written,
+  // or once it has its slot and the store write runs on the worker.
+  struct Case {
+    const char* stage;
+    bool jpegWritten;
+  };
+  for (Case c : {Case{"being written", false}, Case{"taking its slot", true}}) {
+    engine::KeyValueStore::Instance().DeleteAll();
+    FillSlots(false, 0, 9);
+    TakeLevelPicture();
+    Frames(1);
+    ASSERT_TRUE(maker->okButton->interactable) << c.stage << ": one slot is free";
+    maker->OkDidPress();
+    if (c.jpegWritten) {
+      engine::ImageSaver::WaitIdle();
+      Frames(1);  // the written picture takes its slot
+    }
+    std::vector<std::string> registered;
+    PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path&) {
+      registered.push_back(key);
+    };
+    TakeLevelPicture();
+    Frames(1);
+    EXPECT_FALSE(maker->okButton->interactable) << c.stage << ": the last slot is promised already";
+    EXPECT_TRUE(Shown(maker->cancelButton)) << c.stage;
+    // The save after the gate and the permission does not go through the button: it leaves the
+    // picture in its frame rather than closing it as if it were kept.
+    maker->SavePicture();
+    EXPECT_TRUE(pictures->pictureCanvas->activeSelf()) << c.stage;
+    EXPECT_TRUE(pictures->currentPicture) << c.stage;
+    EXPECT_FALSE(GlobalVars::BackgroundDraggingEnable) << c.stage;
+    PictureRegistry::Flush();
+    PictureRegistry::onRegistered = nullptr;
+    EXPECT_EQ(registered.size(), 1u) << c.stage << ": only the first picture was sent";
+    for (const auto& k : registered) EXPECT_EQ(k, "picture9Key") << c.stage;
+    EXPECT_EQ(Slot(9).rfind("Zoravel_", 0), 0u) << c.stage << ": " << Slot(9);
+    maker->CancelDidPress();
+    EXPECT_FALSE(pictures->pictureCanvas->activeSelf()) << c.stage;
+    EXPECT_TRUE(GlobalVars::BackgroundDraggingEnable) << c.stage;
+  }
+}
+
 TEST_F(PictureMakerTest, APictureThatFindsTheGalleryFullMeanwhileIsNotKept) {
   TakeLevelPicture();
   Frames(1);

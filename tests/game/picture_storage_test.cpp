@@ -100,7 +100,25 @@ TEST_F(PictureStorageTest, ASlotWithoutItsSavedSceneHasNoMetaRecordAndIsNoFinale
   auto meta = storage.MetaSituation("picture1Key");
   ASSERT_TRUE(meta);
   EXPECT_TRUE(meta->isFinale);
-  EXPECT_TRUE(GameStateManager::Instance().currentGameState) << "reading a meta record loads that scene";
+  EXPECT_FALSE(GameStateManager::Instance().currentGameState) << "reading a meta record arms no scene";
+}
+
+TEST_F(PictureStorageTest, QuestionsAboutSlotsLeaveTheSceneToRestoreAlone) {
+  // A full gallery: a finale picture looks for an ordinary one to replace, reading every slot.
+  for (int i = 0; i < 10; ++i) Fill(i, i < 3);
+  const GameStorage& storage = GameStorage::Instance();
+  auto& manager = GameStateManager::Instance();
+  for (bool armed : {false, true}) {
+    auto before = armed ? std::make_shared<GameState>() : nullptr;
+    manager.currentGameState = before;
+    EXPECT_EQ(storage.firstFreeKey(true), "picture3Key");
+    EXPECT_EQ(manager.currentGameState, before) << "finding a slot for a finale picture, armed " << armed;
+    EXPECT_TRUE(storage.isFinaleFor("picture0Key"));
+    EXPECT_TRUE(storage.MetaSituation("picture5Key"));
+    EXPECT_TRUE(storage.IsFull());
+    EXPECT_EQ(manager.currentGameState, before) << "armed " << armed;
+  }
+  manager.currentGameState.reset();
 }
 
 TEST_F(PictureStorageTest, ManagersAreKeptAcrossScenesAndMadeAgainWhenDestroyed) {

@@ -6,6 +6,8 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/animals/top_island.h"
 #include "game/app/global_vars.h"
+#include "game/pictures/game_state_manager.h"
+#include "game/pictures/loadable_objects.h"
 #include "support/world_fixture.h"
 
 using namespace zoravel;
@@ -57,6 +59,22 @@ TEST_F(TopIslandTest, WaitingSmallThenAliveOnTheFirstPickUpOnly) {
   koala->SendMessage("OnStopDrag");
   koala->SendMessage("OnStartDrag");
   EXPECT_EQ(Fired("AnimalIsLeavingIsland"), 1) << "a free animal picked up again does not grow again";
+}
+
+TEST_F(TopIslandTest, AnAnimalFreeInAReopenedPictureLeavesTheIslandAtItsSavedPlace) {
+  auto saved = std::make_shared<GameState>();
+  ObjectSituation at;
+  at.position = {2, 1, 0};
+  at.rotation = engine::Quat::identity();
+  saved->positions.Set("Koala", at);
+  GameStateManager::Instance().currentGameState = saved;
+  koala->AddComponent<LoadablePositionalObject>();
+  Frames(2);  // restored 0.01 s after the marker was made
+  GameStateManager::Instance().currentGameState.reset();
+  EXPECT_FALSE(state->isOnTheIsland);
+  EXPECT_FALSE(state->isDragging) << "taken off the island, not picked up";
+  EXPECT_FALSE(body()->isKinematic());
+  EXPECT_NEAR(koala->transform().position().x, 2, 1e-3f);
 }
 
 TEST_F(TopIslandTest, HeldTwoSecondsOnTheSpotItShrinksAndParksWhenLetGo) {

@@ -4,10 +4,13 @@
 // drag messages around a move); the buttons are pressed by touches.
 #include <gtest/gtest.h>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody2d.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "game/animals/animal_state.h"
 #include "game/drag/stackable_updater.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/game_storage.h"
@@ -128,6 +131,14 @@ TEST_F(WholeRoadTest, StackTheHerdTakePicturesAndReopenOne) {
     if (!o) continue;
     EXPECT_NEAR(o->transform().position().x, s.position.x, 0.05f) << name;
     EXPECT_NEAR(o->transform().position().y, s.position.y, 0.1f) << name;
+    // Reopened, an animal waits at its place as a level's animals wait at theirs: no finger
+    // carries it, so it neither flies nor turns as carried.
+    auto* state = o->GetComponent<AnimalState>();
+    ASSERT_NE(state, nullptr) << name;
+    EXPECT_FALSE(state->isDragging) << name;
+    EXPECT_EQ(state->currentAnimation, "swing") << name;
+    EXPECT_EQ(o->GetComponent<engine::SkeletonAnimation>()->CurrentAnimation(0), "swing") << name;
+    EXPECT_TRUE(o->GetComponent<engine::Rigidbody2D>()->isKinematic()) << name;
     ++checked;
   }
   EXPECT_EQ(checked, 8);
