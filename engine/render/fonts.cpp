@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -122,6 +123,8 @@ TTF_Font* Fonts::Get(const std::string& family, int px) {
   auto it = S().open.find(key);
   if (it != S().open.end()) return it->second;
   if (TTF_WasInit() == 0 && TTF_Init() != 0) return nullptr;
+  static const bool closedAtExit = std::atexit(Fonts::Shutdown) == 0;
+  (void)closedAtExit;
   TTF_Font* font = nullptr;
   const auto& face = FaceOf(family);
   if (face) font = TTF_OpenFontIndex(face->file.c_str(), px, face->index);
@@ -163,6 +166,13 @@ void Fonts::Clear() {
   for (auto& [k, f] : S().open)
     if (f && closed.insert(f).second) TTF_CloseFont(f);
   S().open.clear();
+}
+
+void Fonts::Shutdown() {
+  Clear();
+  S().faces.clear();
+  while (TTF_WasInit() > 0) TTF_Quit();
+  FcFini();
 }
 
 }  // namespace engine

@@ -26,7 +26,10 @@ struct Fonts {
   // nullptr for empty text or without fonts.
   static std::shared_ptr<Texture> Render(const std::string& utf8, int pixelSize, const std::string& language,
                                          int wrapWidth = 0);
+  // Closes every open font (they open again when next asked for).
   static void Clear();
+  // Closes the fonts and the font libraries; done at exit, so the process ends with nothing open.
+  static void Shutdown();
 };
 
 }  // namespace engine

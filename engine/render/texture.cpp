@@ -112,7 +112,15 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 
+// SDL_image's SVG loader keeps a little memory of every file it fails to parse, so what holds no
+// <svg> element at all is turned away before it gets there.
+bool LooksLikeSvg(const std::vector<uint8_t>& bytes) {
+  static constexpr char kTag[] = "<svg";
+  return std::search(bytes.begin(), bytes.end(), kTag, kTag + 4) != bytes.end();
+}
+
 std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height) {
+  if (!LooksLikeSvg(bytes)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, height);
