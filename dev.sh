@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Zoravel's set-up, build, play and test in one place.
 #   ./dev.sh play [zoravel options]   install what is missing, build, start the game
-#   ./dev.sh test                     install what is missing, build, run every test
+#   ./dev.sh test                     install what is missing, build with the sanitizers, run every test
 #   ./dev.sh build                    install what is missing and build
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,6 +38,14 @@ build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# The tests run once, in a build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer:
+# lightly optimised, with line numbers for the reports.
+SANITIZE_DIR=${ZORAVEL_SANITIZE_DIR:-build-sanitize}
+build_sanitized() {
+  cmake -S . -B "$SANITIZE_DIR" -DZORAVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" >/dev/null
+  cmake --build "$SANITIZE_DIR" -j "$JOBS"
+}
+
 cmd=${1:-play}
 shift || true
 case "$cmd" in
@@ -64,8 +72,10 @@ case "$cmd" in
     ;;
   test)
     install_missing
-    build
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+    build_sanitized
+    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ctest --test-dir "$SANITIZE_DIR" --output-on-failure -j "$JOBS"
     ;;
   *)
     echo "usage: ./dev.sh [play|test|build] [options]" >&2

@@ -15,7 +15,10 @@ TEST(WindowRun, OpensDrawsTheMenuAndQuitsCleanly) {
   auto dir = std::filesystem::temp_directory_path() / ("zoravel-window-test-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(ZORAVEL_BINARY) + " --windowed --frames 40 --out " +
+  // Under the sanitizers the display's drivers and D-Bus keep memory past exit that is not the game's:
+  // the window's run is checked for memory errors but not for leaks (the headless runs are).
+  std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x720x24' " +
+                    std::string(ZORAVEL_BINARY) + " --windowed --frames 40 --out " +
                     dir.string() + " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
   int rc = std::system(cmd.c_str());
   ASSERT_EQ(rc, 0) << "see " << (dir / "log.txt");

@@ -427,11 +427,13 @@ TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
   const Case cases[] = {{"Savana", &PlainMenu::OnSavanaButtonClicked, true},
                         {"Gallery", &PlainMenu::OnGalleryButtonClicked, false}};
   for (const Case& c : cases) {
+    // The scene change the previous press began would take the menu away again: look at once.
     ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
-    Frames(1);
+    PlainMenu* menu = world().FindObjectOfType<PlainMenu>();
+    ASSERT_NE(menu, nullptr) << c.button;
     auto armed = std::make_shared<GameState>(saved);
     GameStateManager::Instance().currentGameState = armed;
-    (world().FindObjectOfType<PlainMenu>()->*c.press)();
+    (menu->*c.press)();
     EXPECT_EQ(GameStateManager::Instance().currentGameState == nullptr, c.clears) << c.button;
   }
 }
