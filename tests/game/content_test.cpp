@@ -1,6 +1,7 @@
 // The shipped content loads: every scene and template, as the loader reads them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,42 @@ TEST_F(ContentTest, TheLinterCatchesBrokenFiles) {
   EXPECT_TRUE(has("scenes/BadField.json"));
   EXPECT_TRUE(has("scenes/BadRef.json"));
   EXPECT_FALSE(has("scenes/A.json"));
+}
+
+// Names a person can read and type: no control bytes, no bytes above ASCII (what a path built
+// from a stray buffer is made of). Build folders and version control are not the sources.
+std::vector<std::string> UnprintableNames(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it.depth() == 0 && it->is_directory() && (name.rfind("build", 0) == 0 || name == ".git" || name == "out")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    for (unsigned char c : name)
+      if (c < 0x20 || c >= 0x7f) {
+        out.push_back(fs::relative(it->path(), root).string());
+        break;
+      }
+  }
+  return out;
+}
+
+TEST(SourceTree, NoFileOrFolderHasAnUnprintableName) {
+  const std::filesystem::path sources = std::filesystem::path(ZORAVEL_ASSETS_DIR).parent_path();
+  std::string all;
+  for (const auto& n : UnprintableNames(sources)) all += n + "\n";
+  EXPECT_TRUE(all.empty()) << all;
+
+  // The check itself sees such a name.
+  const auto scratch = std::filesystem::path(::testing::TempDir()) / "zoravel-names-test";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch / "ok" / std::string("\xc4%\x88*", 4));
+  EXPECT_EQ(UnprintableNames(scratch).size(), 1u);
+  std::filesystem::remove_all(scratch);
 }
 
 TEST_F(ContentTest, TheSeaPictureIsOpaqueToItsSidesSoSegmentsShowNoSeams) {
