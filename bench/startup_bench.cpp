@@ -28,6 +28,9 @@ GameRun RunGame(std::vector<std::string> args) {
   if (!mkdtemp(pattern.data())) return {};
   const std::filesystem::path dir = pattern;
   args.insert(args.end(), {"--data-dir", (dir / "data").string(), "--out", (dir / "out").string()});
+  // The argument list points into `args`, which stays untouched until the child has started: a
+  // pointer into a string that has gone reads as garbage, and the game would make folders of that
+  // name wherever the bench was started.
   std::vector<char*> argv{const_cast<char*>(ZORAVEL_BINARY)};
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -35,6 +38,9 @@ GameRun RunGame(std::vector<std::string> args) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    // The game runs inside the throwaway folder, so whatever it writes by a relative path is
+    // removed with it instead of landing next to the sources.
+    if (chdir(dir.c_str()) != 0) _exit(126);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);

@@ -75,9 +75,9 @@ bool FieldCodec<Handle<Object>>::Read(const Json& j, Handle<Object>& v, LoadCont
   std::string path = j.get<std::string>();
   Handle<Object>* target = &v;
   LoadContext* c = &ctx;
-  ctx.fixups.push_back([target, path, c](std::string& e) {
+  ctx.fixups.push_back([target, path, c, where = ctx.where](std::string& e) {
     Object* o = c->resolve(path);
-    if (!o) return e = "no object at \"" + path + "\"", false;
+    if (!o) return e = LoadContext::At(where, "no object at \"" + path + "\""), false;
     *target = o;
     return true;
   });

@@ -24,6 +24,12 @@ struct LoadContext {
   std::function<Object*(const std::string& path)> resolve;
   // Steps that need every object of the file: object references. Each returns false with a reason.
   std::vector<std::function<bool(std::string& error)>> fixups;
+  // The object path and field being read ("Canvas/Play: Button.onClick"), for the fixups' reasons.
+  std::string where;
+  // A fixup's reason, led by where the reference was written.
+  static std::string At(const std::string& where, const std::string& reason) {
+    return where.empty() ? reason : where + ": " + reason;
+  }
 };
 
 // The name of a template under assets/templates/, set in a scene.
@@ -174,11 +180,11 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
     std::string path = j.get<std::string>();
     Handle<T>* target = &v;
     LoadContext* c = &ctx;
-    ctx.fixups.push_back([target, path, c](std::string& e) {
+    ctx.fixups.push_back([target, path, c, where = ctx.where](std::string& e) {
       Object* o = c->resolve(path);
-      if (!o) return e = "no object at \"" + path + "\"", false;
+      if (!o) return e = LoadContext::At(where, "no object at \"" + path + "\""), false;
       T* comp = o->template GetComponent<T>();
-      if (!comp) return e = "object \"" + path + "\" lacks the component this field needs", false;
+      if (!comp) return e = LoadContext::At(where, "object \"" + path + "\" lacks the component this field needs"), false;
       *target = comp;
       return true;
     });

@@ -1,14 +1,18 @@
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace engine {
 
 namespace {
+// Lines come from the main thread and from platform workers (the picture saver's): one lock keeps
+// each line whole and in one piece, and keeps the sink from being swapped while a line is in it.
+std::mutex g_mutex;
 Log::Sink g_sink;
-LogLevel g_min = LogLevel::Info;
-int g_errors = 0;
-int g_warnings = 0;
+std::atomic<LogLevel> g_min{LogLevel::Info};
+std::atomic<int> g_errors{0};
+std::atomic<int> g_warnings{0};
 const char* Tag(LogLevel l) {
   switch (l) {
     case LogLevel::Info: return "info";
@@ -22,6 +26,7 @@ const char* Tag(LogLevel l) {
 namespace Log {
 
 Sink SetSink(Sink sink) {
+  std::lock_guard<std::mutex> lock(g_mutex);
   Sink old = std::move(g_sink);
   g_sink = std::move(sink);
   return old;
@@ -32,6 +37,7 @@ void SetMinimumLevel(LogLevel level) { g_min = level; }
 void Write(LogLevel level, const std::string& line) {
   if (level == LogLevel::Error) ++g_errors;
   if (level == LogLevel::Warning) ++g_warnings;
+  std::lock_guard<std::mutex> lock(g_mutex);
   if (g_sink) {
     g_sink(level, line);
     return;
@@ -48,6 +54,7 @@ void ResetCounts() { g_errors = g_warnings = 0; }
 
 LogCapture::LogCapture() {
   previous_ = Log::SetSink([this](LogLevel level, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[static_cast<int>(level)];
     text_ += Tag(level);
     text_ += ": ";
@@ -58,8 +65,19 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
 
-int LogCapture::Count(LogLevel level) const { return counts_[static_cast<int>(level)]; }
+int LogCapture::Count(LogLevel level) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counts_[static_cast<int>(level)];
+}
 
-bool LogCapture::Contains(const std::string& fragment) const { return text_.find(fragment) != std::string::npos; }
+bool LogCapture::Contains(const std::string& fragment) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_.find(fragment) != std::string::npos;
+}
+
+std::string LogCapture::Text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
 
 }  // namespace engine

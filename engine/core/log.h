@@ -1,7 +1,10 @@
-// The engine's log: one line per call, to stderr, with a level. Tests may install a sink.
+// The engine's log: one line per call, to stderr, with a level. Tests may install a sink. Any thread
+// may log: lines are written one at a time, whole, and a sink is called for one line at a time (it
+// must not log itself).
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -42,7 +45,8 @@ void Error(const A&... parts) { Write(LogLevel::Error, detail::Join(parts...)); 
 
 }  // namespace Log
 
-// Collects log lines while alive; used by tests to check what was reported.
+// Collects log lines while alive; used by tests to check what was reported. Lines may arrive from
+// other threads while it is read.
 class LogCapture {
  public:
   LogCapture();
@@ -51,9 +55,10 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
   int Count(LogLevel level) const;
   bool Contains(const std::string& fragment) const;
-  const std::string& Text() const { return text_; }
+  std::string Text() const;
 
  private:
+  mutable std::mutex mutex_;
   Log::Sink previous_;
   std::string text_;
   int counts_[3] = {0, 0, 0};

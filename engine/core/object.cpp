@@ -248,6 +248,13 @@ int Object::SendMessage(const std::string& msg, const MessageArg& arg, bool requ
   return reached;
 }
 
+bool Object::HasReceiver(const std::string& msg, ArgKind arg) const {
+  for (const auto& c : components_)
+    if (const auto* overloads = c->type_->FindMethod(msg))
+      if (PickOverload(*overloads, arg)) return true;
+  return false;
+}
+
 int Object::BroadcastMessage(const std::string& msg, const MessageArg& arg, bool required) {
   int reached = SendMessage(msg, arg, false);
   std::vector<Handle<Object>> kids(transform_.children_.begin(), transform_.children_.end());

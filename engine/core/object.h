@@ -178,6 +178,9 @@ class Object : public Trackable {
   int SendMessage(const std::string& name, const MessageArg& arg = {}, bool required = false);
   // The same, to this object and then every descendant, depth first.
   int BroadcastMessage(const std::string& name, const MessageArg& arg = {}, bool required = false);
+  // Whether some component here has a method of this name that takes a message with this kind of
+  // argument, whether the object is active or not (the scene linter asks before anything runs).
+  bool HasReceiver(const std::string& name, ArgKind arg = ArgKind::None) const;
 
   bool CompareTag(const std::string& t) const { return tag == t; }
   // "Parent/Child/Name" from the scene root, for messages.

@@ -1,9 +1,11 @@
 // The type registry: the one place per component type that declares its name, the fields a scene
-// may set, and the methods that may be called by name (message handlers and delayed calls).
+// may set, the methods that may be called by name (message handlers and delayed calls), and the
+// calls by name it makes that need a receiver (so the scene linter can check them).
 //
 //   ZV_COMPONENT(LoadingCircle) {
 //     t.field("rotateSpeed", &LoadingCircle::rotateSpeed);
 //     t.method("Jump", &LoadingCircle::Jump);
+//     t.sendsRequired("OnCircleDone");  // its own object must have a handler
 //   }
 #pragma once
 
@@ -33,12 +35,23 @@ struct FieldInfo {
   std::function<bool(Component&, const Json&, LoadContext&, std::string& error)> read;
 };
 
+// A call by name that a component of a loaded scene will make and that needs a receiver: a
+// button's binding, or a message sent with a receiver required.
+struct NamedCall {
+  const Object* target = nullptr;  // nullptr: the reference named no object
+  std::string method;
+  ArgKind arg = ArgKind::None;
+  std::string binding;  // how the component names it, for messages: "Button.onClick", "StackCounter sends"
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, std::vector<MethodInfo>> methods;
+  // The named calls a component of this type, as the scene set it up, will make (may be empty).
+  std::vector<std::function<void(const Component&, std::vector<NamedCall>&)>> namedCalls;
 
   const FieldInfo* FindField(const std::string& n) const;
   const std::vector<MethodInfo>* FindMethod(const std::string& n) const;
@@ -96,7 +109,34 @@ class TypeBuilder {
     return *this;
   }
 
+  // This type sends `message` to its own object with a receiver required (when `when` holds for
+  // the component as the scene set it up): the object must carry a handler.
+  TypeBuilder& sendsRequired(const std::string& message, ArgKind arg = ArgKind::None,
+                             std::function<bool(const T&)> when = {}) {
+    return requiredOnOwnObject(info_.name + " sends", message, arg, std::move(when));
+  }
+  // Another component sends `message`, with a receiver required, to every object that carries this
+  // type (when `when` holds): the object must carry a handler.
+  TypeBuilder& isSentRequired(const std::string& message, ArgKind arg = ArgKind::None,
+                              std::function<bool(const T&)> when = {}) {
+    return requiredOnOwnObject(info_.name + " is sent", message, arg, std::move(when));
+  }
+  // Named calls that the component's fields set up (a button's bindings, say).
+  TypeBuilder& namedCalls(std::function<void(const T&, std::vector<NamedCall>&)> list) {
+    info_.namedCalls.push_back(
+        [list](const Component& c, std::vector<NamedCall>& out) { list(static_cast<const T&>(c), out); });
+    return *this;
+  }
+
  private:
+  TypeBuilder& requiredOnOwnObject(const std::string& binding, const std::string& message, ArgKind arg,
+                                   std::function<bool(const T&)> when) {
+    info_.namedCalls.push_back([binding, message, arg, when](const Component& c, std::vector<NamedCall>& out) {
+      if (!when || when(static_cast<const T&>(c))) out.push_back({&c.object(), message, arg, binding});
+    });
+    return *this;
+  }
+
   TypeInfo& info_;
 };
 

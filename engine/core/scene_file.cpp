@@ -90,6 +90,7 @@ struct Builder {
           const FieldInfo* f = c.type().FindField(name);
           if (!f) return Fail(where, "component " + c.typeName() + " has no field \"" + name + "\"");
           std::string err;
+          ctx.where = where + ": " + c.typeName() + "." + name;
           if (!f->read(c, v, ctx, err)) return Fail(where, c.typeName() + "." + name + ": " + err);
         }
         continue;
@@ -102,6 +103,7 @@ struct Builder {
       const FieldInfo* f = c.type().FindField(key);
       if (!f) return Fail(where, "component " + c.typeName() + " has no field \"" + key + "\"");
       std::string err;
+      ctx.where = where + ": " + c.typeName() + "." + key;
       if (!f->read(c, value, ctx, err)) return Fail(where, c.typeName() + "." + key + ": " + err);
     }
     return true;
@@ -240,7 +242,7 @@ struct Builder {
   bool RunFixups(LoadContext& ctx, const std::string& where) {
     for (auto& fix : ctx.fixups) {
       std::string err;
-      if (!fix(err)) return Fail(where.empty() ? ctx.file : where, err);
+      if (!fix(err)) return Fail(where, err);  // the reason names the object and the field
     }
     ctx.fixups.clear();
     return true;

@@ -24,7 +24,12 @@ bool FieldCodec<ButtonBinding>::Read(const Json& j, ButtonBinding& b, LoadContex
   }
   if (!j.contains("target")) return err = "a binding needs a \"target\" object path", false;
   if (j["target"].is_string()) b.targetPath = j["target"].get<std::string>();
-  return FieldCodec<Handle<Object>>::Read(j["target"], b.target, ctx, err);
+  // A target that is not there is reported with the binding it was meant for.
+  const std::string where = ctx.where;
+  ctx.where += " \"" + b.method + "\"";
+  const bool ok = FieldCodec<Handle<Object>>::Read(j["target"], b.target, ctx, err);
+  ctx.where = where;
+  return ok;
 }
 
 ZV_COMPONENT(Button) {
@@ -34,6 +39,10 @@ ZV_COMPONENT(Button) {
   t.field("disabledSprite", &Button::disabledSprite);
   t.field("targetGraphic", &Button::targetGraphic);
   t.field("onClick", &Button::onClick);
+  t.namedCalls([](const Button& button, std::vector<NamedCall>& out) {
+    for (const ButtonBinding& b : button.onClick)
+      out.push_back({b.target.get(), b.method, b.passSelf ? ArgKind::Object : b.argument.kind(), "Button.onClick"});
+  });
 }
 
 Image* Button::image() const {

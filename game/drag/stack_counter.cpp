@@ -17,6 +17,7 @@ ZV_COMPONENT(StackCounter) {
   t.field("InDebugAnimals", &StackCounter::InDebugAnimals);
   t.field("SecToWait", &StackCounter::SecToWait);
   t.method("AllAnimalsStacked", &StackCounter::AllAnimalsStacked);
+  t.sendsRequired("OnAllAnimalsStacked", engine::ArgKind::Object);  // to the finale components beside it
 }
 
 void StackCounter::Start() {

@@ -15,6 +15,10 @@ ZV_COMPONENT(StackableUpdater) {
   t.field("ImTheBoat", &StackableUpdater::ImTheBoat);
   t.method("OnStartDrag", &StackableUpdater::OnStartDrag);
   t.method("OnStopDrag", &StackableUpdater::OnStopDrag);
+  // The boat's updater tells each animal when it starts and stops being stacked.
+  auto anAnimal = [](const StackableUpdater& s) { return !s.ImTheBoat; };
+  t.isSentRequired("OnStartStackable", engine::ArgKind::None, anAnimal);
+  t.isSentRequired("OnStopStackable", engine::ArgKind::None, anAnimal);
 }
 
 namespace {

@@ -8,14 +8,14 @@ namespace zoravel {
 
 ZV_COMPONENT(WaterSoundDefinition) { t.field("SplashSoundPosition", &WaterSoundDefinition::SplashSoundPosition); }
 
-int WaterSoundDefinition::ChooseSplash(std::optional<int> position, int splashCount) {
+int WaterSoundDefinition::ChooseSplash(std::optional<int> position, int splashCount, const std::string& water) {
   if (position && *position == kSilent) return kSilent;
   if (splashCount <= 0) return kSilent;
-  if (position && *position >= 0 && *position < splashCount) return *position;
-  if (position)
-    engine::Log::Warn("splash sound ", *position, " does not exist (there are ", splashCount,
-                      "); playing a random one");
-  return engine::Random::Range(0, splashCount);
+  if (!position) return engine::Random::Range(0, splashCount);
+  if (*position >= 0 && *position < splashCount) return *position;
+  engine::Log::Warn("water \"", water, "\": there is no splash sound ", *position, " (", splashCount,
+                    " sounds); this splash is silent");
+  return kSilent;
 }
 
 }  // namespace zoravel

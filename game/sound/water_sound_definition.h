@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "engine/core/object.h"
 
@@ -13,10 +14,10 @@ class WaterSoundDefinition : public engine::Component {
   int SplashSoundPosition = 0;  // set in the scene
 
   static constexpr int kSilent = -1;
-  // The splash sound to play among `splashCount`: kSilent, or an index below splashCount. No
-  // definition (nullopt) picks one at random; a position outside the list is a scene mistake and
-  // also picks at random (logged), rather than reading past the list.
-  static int ChooseSplash(std::optional<int> position, int splashCount);
+  // The splash sound the water plays among its `splashCount`: kSilent, or an index below
+  // splashCount. No definition (nullopt) picks one at random; a position outside the list is a
+  // scene mistake and makes the splash silent (logged, naming `water`), rather than reading past the list.
+  static int ChooseSplash(std::optional<int> position, int splashCount, const std::string& water);
 };
 
 }  // namespace zoravel

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/render_device.h"
+#include "game/sound/water_sound_definition.h"
 #include "game/world/water_detector.h"
 
 namespace zoravel {
@@ -197,14 +198,9 @@ void Water::PlaySound(float vel, bool exit, std::optional<int> splashSoundPositi
     if (exitSounds.empty()) return;
     clip = exitSounds[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(exitSounds.size())))];
   } else {
-    if (splashSounds.empty()) return;
-    const int count = static_cast<int>(splashSounds.size());
-    int position = splashSoundPosition ? *splashSoundPosition : engine::Random::Range(0, count);
-    if (position < 0 || position >= count) {
-      engine::Log::Warn("water \"", object().name, "\": there is no splash sound ", position, " (", count,
-                        " sounds); this splash is silent");
-      return;
-    }
+    const int position =
+        WaterSoundDefinition::ChooseSplash(splashSoundPosition, static_cast<int>(splashSounds.size()), object().name);
+    if (position == WaterSoundDefinition::kSilent) return;
     clip = splashSounds[static_cast<size_t>(position)];
   }
   PlayClipAtPoint(clip, transform().position(), std::fabs(vel * 3));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -188,6 +189,25 @@ TEST_F(Capture, WorkAfterASaveRunsOnTheWorkerInOrderAndFinishDeliversWhatComplet
   EXPECT_EQ(seen, (std::vector<std::string>{"saved", "work on the worker, after the picture", "done: false"}));
   EXPECT_EQ(ImageSaver::pendingCount(), 0);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Capture, TheWorkerLogsWhileTheMainThreadDoesAndTheCaptureGetsEveryLine) {
+  LogCapture log;
+  constexpr int kLines = 20000;
+  std::atomic<bool> started{false};
+  ImageSaver::Run(
+      [&started] {
+        started = true;
+        for (int i = 0; i < kLines; ++i) Log::Warn("worker line ", i);
+        return true;
+      },
+      {});
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < kLines; ++i) Log::Warn("main line ", i);
+  ImageSaver::Finish();
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2 * kLines);
+  for (const char* line : {"warning: worker line 0\n", "warning: worker line 19999\n", "warning: main line 19999\n"})
+    EXPECT_TRUE(log.Contains(line)) << line;
 }
 
 TEST_F(Capture, ScreenshotHookWritesAPng) {

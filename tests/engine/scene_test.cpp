@@ -103,7 +103,7 @@ TEST_F(SceneTest, LoaderRejectsBadFilesNamingFileAndObjectPath) {
   const Case cases[] = {
       {"BadType", "scenes/BadType.json: Top/Inner: unknown component type \"NoSuchComponent\""},
       {"BadField", "scenes/BadField.json: Top: component Probe has no field \"nosuchfield\""},
-      {"BadRef", "no object at \"Nowhere/At/All\""},
+      {"BadRef", "scenes/BadRef.json: Top: Probe.target: no object at \"Nowhere/At/All\""},
   };
   for (const auto& c : cases) {
     engine::LogCapture log;

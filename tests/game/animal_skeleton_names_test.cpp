@@ -1,5 +1,5 @@
-// The figures hold every animation name their state component plays: the fixtures always, and
-// each shipped savanna figure once it is in assets/skeletons.
+// The figures hold every animation name their state component plays: the fixtures, and each of the
+// eight savanna figures in assets/skeletons (a missing figure fails too).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/assets.h"
+#include "engine/core/log.h"
 #include "game/animals/animal_state.h"
 #include "game/animals/animation.h"
 #include "support/world_fixture.h"
@@ -46,20 +47,43 @@ class ShippedSkeletonNamesTest : public testing_support::WorldTest {
   ShippedSkeletonNamesTest() : WorldTest(testing_support::GameAssets()) {}
 };
 
-TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureThatShipsHoldsTheSpacedNamesAndTheMenuIdle) {
-  engine::SkeletonData::ClearCache();
-  const std::vector<std::string> kinds = {"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"};
+// What is wrong with the savanna figures of these kinds under the current content root: a missing
+// file, one that does not load, or an animation name it lacks.
+std::vector<std::string> SavannaFigureProblems(const std::vector<std::string>& kinds) {
   std::vector<std::string> wanted = zoravel::AnimalState::AnimationNames();
   wanted.push_back("swing_blink");  // the menu figure's idle
+  std::vector<std::string> problems;
   for (const std::string& kind : kinds) {
     std::string file = kind;
     for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string path = "skeletons/" + file + ".json";
-    if (!engine::Assets::Exists(engine::Assets::Path(path))) continue;  // not drawn yet
+    if (!engine::Assets::Exists(engine::Assets::Path(path))) {
+      problems.push_back(path + " is missing");
+      continue;
+    }
     auto data = engine::SkeletonData::Load(path);
-    ASSERT_TRUE(data) << path;
-    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+    if (!data) {
+      problems.push_back(path + " does not load");
+      continue;
+    }
+    for (const auto& n : Missing(*data, wanted)) problems.push_back(path + " lacks \"" + n + "\"");
   }
+  return problems;
+}
+
+TEST_F(FixtureSkeletonNamesTest, AMissingOrBrokenFigureIsAProblem) {
+  engine::SkeletonData::ClearCache();
+  engine::LogCapture quiet;  // the broken figure is reported as it loads
+  // The fixtures have no elephant, and their "broken" figure does not parse.
+  EXPECT_EQ(SavannaFigureProblems({"Elephant", "Broken"}),
+            (std::vector<std::string>{"skeletons/elephant.json is missing", "skeletons/broken.json does not load"}));
+}
+
+TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureShipsAndHoldsTheSpacedNamesAndTheMenuIdle) {
+  engine::SkeletonData::ClearCache();
+  for (const auto& p :
+       SavannaFigureProblems({"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"}))
+    ADD_FAILURE() << p;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shipped content loads: every scene and template, as the loader reads them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -23,19 +24,77 @@ TEST_F(ContentTest, EverySceneAndTemplateBuilds) {
   EXPECT_TRUE(problems.empty()) << all;
 }
 
-TEST_F(ContentTest, TheLinterCatchesBrokenFiles) {
+TEST_F(ContentTest, TheLinterCatchesBrokenFilesNamingFileObjectAndBinding) {
   engine::Assets::SetRoot(testing_support::FixtureAssets());
   engine::Project::Get().Reload();
-  auto problems = engine::LintContent();
-  auto has = [&](const std::string& fragment) {
-    for (const auto& p : problems)
-      if (p.find(fragment) != std::string::npos) return true;
-    return false;
+  const auto problems = engine::LintContent();
+  auto count = [&](const std::string& fragment) {
+    int n = 0;
+    for (const auto& p : problems) n += p.find(fragment) != std::string::npos;
+    return n;
   };
-  EXPECT_TRUE(has("scenes/BadType.json: Top/Inner: unknown component type"));
-  EXPECT_TRUE(has("scenes/BadField.json"));
-  EXPECT_TRUE(has("scenes/BadRef.json"));
-  EXPECT_FALSE(has("scenes/A.json"));
+  std::string all;
+  for (const auto& p : problems) all += p + "\n";
+  struct Case {
+    const char* fragment;
+    int times;
+  };
+  const Case cases[] = {
+      {"scenes/BadType.json: Top/Inner: unknown component type", 1},
+      {"scenes/BadField.json: Top: component Probe has no field", 1},
+      {"scenes/BadRef.json: Top: Probe.target: no object at \"Nowhere/At/All\"", 1},
+      // A button bound to a method nobody has, or with an argument its method does not take.
+      {"scenes/BadBinding.json: Canvas/Play: Button.onClick \"Pnig\": no component on \"Receiver\" has that method", 1},
+      {"scenes/BadBinding.json: Canvas/Play: Button.onClick \"Number\": no method of that name on \"Receiver\" takes a text argument", 1},
+      {"scenes/BadBinding.json: Canvas/Play: Button.onClick \"Ping\"", 0},
+      {"scenes/BadBinding.json: Canvas/Play: Button.onClick \"Number\": no method of that name on \"Receiver\" takes a number", 0},
+      // A button bound to an object that is not there.
+      {"scenes/BadBindingTarget.json: Canvas/Play: Button.onClick \"Ping\": no object at \"Reciever\"", 1},
+      // Messages sent with a receiver required, to objects without a handler; the boat is not sent them.
+      {"scenes/BadReceiver.json: Finale: StackCounter sends \"OnAllAnimalsStacked\": no component on \"Finale\" has that method", 1},
+      {"scenes/BadReceiver.json: Lion: StackableUpdater is sent \"OnStartStackable\": no component on \"Lion\" has that method", 1},
+      {"scenes/BadReceiver.json: Lion: StackableUpdater is sent \"OnStopStackable\"", 1},
+      {"scenes/BadReceiver.json: Boat", 0},
+      {"scenes/A.json", 0},
+      {"scenes/UiButtons.json: Canvas", 0},  // its buttons reach the recorder
+  };
+  for (const Case& c : cases) EXPECT_EQ(count(c.fragment), c.times) << c.fragment << "\nin:\n" << all;
+}
+
+// Names a person can read and type: no control bytes, no bytes above ASCII (what a path built
+// from a stray buffer is made of). Build folders and version control are not the sources.
+std::vector<std::string> UnprintableNames(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it.depth() == 0 && it->is_directory() && (name.rfind("build", 0) == 0 || name == ".git" || name == "out")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    for (unsigned char c : name)
+      if (c < 0x20 || c >= 0x7f) {
+        out.push_back(fs::relative(it->path(), root).string());
+        break;
+      }
+  }
+  return out;
+}
+
+TEST(SourceTree, NoFileOrFolderHasAnUnprintableName) {
+  const std::filesystem::path sources = std::filesystem::path(ZORAVEL_ASSETS_DIR).parent_path();
+  std::string all;
+  for (const auto& n : UnprintableNames(sources)) all += n + "\n";
+  EXPECT_TRUE(all.empty()) << all;
+
+  // The check itself sees such a name.
+  const auto scratch = std::filesystem::path(::testing::TempDir()) / "zoravel-names-test";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch / "ok" / std::string("\xc4%\x88*", 4));
+  EXPECT_EQ(UnprintableNames(scratch).size(), 1u);
+  std::filesystem::remove_all(scratch);
 }
 
 TEST_F(ContentTest, TheSeaPictureIsOpaqueToItsSidesSoSegmentsShowNoSeams) {

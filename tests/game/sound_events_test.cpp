@@ -120,7 +120,9 @@ TEST_F(SoundEventsTest, APlayingSkeletonsEventsAreHeard) {
   EXPECT_EQ(steps, 2);
 }
 
-TEST_F(SoundEventsTest, SplashChoiceStaysInsideTheList) {
+TEST_F(SoundEventsTest, SplashChoiceStaysInsideTheListAndAMissingSoundIsSilent) {
+  // The one rule the water plays by: the definition's sound, none for -1, a random one without a
+  // definition, and silence (logged) for a sound the water does not have.
   struct Case {
     std::optional<int> position;
     int count;
@@ -131,16 +133,17 @@ TEST_F(SoundEventsTest, SplashChoiceStaysInsideTheList) {
       {-1, 3, WaterSoundDefinition::kSilent, false},  // falls in silently
       {0, 3, 0, false},
       {2, 3, 2, false},
-      {3, 3, -2, true},   // past the end: a random splash instead of reading past the list
-      {-5, 3, -2, true},
+      {3, 3, WaterSoundDefinition::kSilent, true},  // past the end: silent rather than reading past the list
+      {-5, 3, WaterSoundDefinition::kSilent, true},
       {std::nullopt, 3, -2, false},  // no definition: random
       {1, 0, WaterSoundDefinition::kSilent, false},  // no splash sounds at all
       {std::nullopt, 0, WaterSoundDefinition::kSilent, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.position.value_or(-99));
     for (int repeat = 0; repeat < 20; ++repeat) {
       LogCapture log;
-      const int got = WaterSoundDefinition::ChooseSplash(c.position, c.count);
+      const int got = WaterSoundDefinition::ChooseSplash(c.position, c.count, "Sea");
       if (c.expected == -2) {
         EXPECT_GE(got, 0);
         EXPECT_LT(got, c.count);
@@ -148,6 +151,9 @@ TEST_F(SoundEventsTest, SplashChoiceStaysInsideTheList) {
         EXPECT_EQ(got, c.expected);
       }
       EXPECT_EQ(log.Count(LogLevel::Warning), c.warns ? 1 : 0);
+      if (c.warns) {
+        EXPECT_TRUE(log.Contains("water \"Sea\"")) << log.Text();
+      }
     }
   }
 }
