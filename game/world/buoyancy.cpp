@@ -47,10 +47,14 @@ void Buoyancy::FixedUpdate() {
   const float share = 1.0f / static_cast<float>(floatPoints.size());
   // Each push acts level with the centre of mass, as far along the body's length as its point:
   // the water lifts the side that is deeper (righting a tilted body, tilting it with a wave), and
-  // the depth of the points below the centre never turns a body over.
+  // the depth of the points below the centre never turns a body over. Past lying on its side the
+  // pushes still turn the body back the way it came up, never on to keel-up: the lever is taken
+  // as if the body lay the right way up at the same slant.
+  const float tilt = UprightTilt(body->rotation());
   const engine::Vec2 com = body->worldCenterOfMass();
   const engine::Vec2 comLocal = body->centerOfMass();
-  const engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->GetRelativePoint({0, 0});
+  engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->GetRelativePoint({0, 0});
+  if (std::fabs(tilt) > 90) axis.x = -axis.x;
   float wet = 0;
   for (const engine::Vec2& p : floatPoints) {
     engine::Vec2 at = body->GetRelativePoint(p);
@@ -66,9 +70,22 @@ void Buoyancy::FixedUpdate() {
   body->AddForce(v * (-waterDrag * body->mass * wet));
   const float omega = body->angularVelocity() * 3.14159265f / 180.0f;
   body->AddTorque(-omega * waterAngularDrag * body->inertia() * wet);
-  // Like a keel: the water turns a body back towards upright, most strongly when it lies on its side.
-  const float angle = body->rotation() * 3.14159265f / 180.0f;
-  body->AddTorque(-std::sin(angle) * uprightLever * weight * wet);
+  // Like a keel: the water turns a body back towards upright, more strongly the further it leans,
+  // as strongly as on its side when it lies further over or keel-up.
+  body->AddTorque(-UprightTurn(tilt) * uprightLever * weight * wet);
+}
+
+float Buoyancy::UprightTilt(float degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  float a = std::fmod(degrees, 360.0f);
+  if (a > 180) a -= 360;
+  if (a <= -180) a += 360;
+  return a;
+}
+
+float Buoyancy::UprightTurn(float tilt) {
+  if (std::fabs(tilt) >= 90) return tilt > 0 ? 1.0f : -1.0f;
+  return std::sin(tilt * 3.14159265f / 180.0f);
 }
 
 }  // namespace zoravel

@@ -1,8 +1,8 @@
 // Makes a body float on the sea: at each of its float points (body-local, e.g. the two ends of a
 // hull's bottom) that is below the water's surface, an upward push that grows with the depth, so
 // the body settles with those points `floatDepth` under the surface, rises and tilts with the
-// waves, and is slowed while in the water; in the water it also turns back towards upright, as a
-// keel would. A body that falls in dives a little and comes back up.
+// waves, and is slowed while in the water; in the water it also turns back towards upright from
+// any tilt, keel-up included, as a keel would. A body that falls in dives a little and comes back up.
 #pragma once
 
 #include <vector>
@@ -30,6 +30,13 @@ class Buoyancy : public engine::Component {
   void FixedUpdate() override;
   // How much of the body is in the water (0 dry ... 1 at maxDepth or deeper), at the last step.
   float submerged() const { return submerged_; }
+
+  // A rotation in degrees as a lean from upright, -180 (exclusive) ... 180; keel-up is 180.
+  static float UprightTilt(float degrees);
+  // How hard the water turns a body with that lean back towards upright (-1 ... 1, the sign of
+  // the lean): the sine of the lean up to lying on its side, and full beyond, so that keel-up is
+  // no resting place.
+  static float UprightTurn(float tilt);
 
  private:
   Water* FindWater();

@@ -34,9 +34,10 @@ class BuoyancyTest : public testing_support::WorldTest {
     WorldTest::TearDown();
     Audio::Reset();
   }
-  Rigidbody2D* Body(Vec2 at, Vec2 size, float mass, float floatDepth) {
+  Rigidbody2D* Body(Vec2 at, Vec2 size, float mass, float floatDepth, float rotation = 0) {
     Object* o = world().CreateObject("Body");
     o->transform().SetPosition({at.x, at.y, 0});
+    o->transform().SetRotation(Quat::FromZ(rotation));
     auto* rb = o->AddComponent<Rigidbody2D>();
     rb->mass = mass;
     o->AddComponent<BoxCollider2D>()->size = size;
@@ -99,6 +100,41 @@ TEST_F(BuoyancyTest, ABoatFloatsLevelAndRidesTheWaves) {
   Frames(900);
   EXPECT_NEAR(boat->position().y, rest, 0.05f);
   EXPECT_LT(std::fabs(boat->rotation()), 2.0f);
+}
+
+// However it lands, on its side, far over or keel-up, a boat in the water rolls back upright by
+// itself within a few seconds and floats level again.
+TEST_F(BuoyancyTest, ABoatLetGoAtAnyTiltFloatsUprightWithinFiveSeconds) {
+  for (float tilt : {20.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f, -100.0f, -135.0f, -179.0f, 300.0f, 540.0f}) {
+    SCOPED_TRACE(tilt);
+    world().Reset();
+    Audio::Reset();
+    SetUp();
+    Rigidbody2D* boat = Body({0, -2.7f}, {5, 0.9f}, 5, 0.45f, tilt);
+    // Upright from the frame on which it stops leaning by 10 degrees or more (rocking on the waves
+    // of its own fall).
+    int uprightFrom = 0;
+    for (int i = 1; i <= 600; ++i) {
+      Frames(1);
+      if (std::fabs(Buoyancy::UprightTilt(boat->rotation())) >= 10) uprightFrom = i + 1;
+    }
+    EXPECT_LE(uprightFrom, 300) << "upright within 5 s, and so from then on";
+    EXPECT_LT(std::fabs(Buoyancy::UprightTilt(boat->rotation())), 5.0f) << "settled upright";
+    EXPECT_NEAR(boat->position().y, -3.0f, 0.1f) << "floating at its height";
+  }
+}
+
+TEST_F(BuoyancyTest, ALeanIsMeasuredFromUprightAndTheTurnBackIsFullPastTheSide) {
+  struct Case {
+    float rotation, tilt, turn;
+  };
+  for (Case c : {Case{0, 0, 0}, Case{30, 30, 0.5f}, Case{-30, -30, -0.5f}, Case{90, 90, 1}, Case{135, 135, 1},
+                 Case{180, 180, 1}, Case{-180, 180, 1}, Case{200, -160, -1}, Case{330, -30, -0.5f}, Case{720, 0, 0},
+                 Case{-390, -30, -0.5f}, Case{NAN, 0, 0}}) {
+    SCOPED_TRACE(c.rotation);
+    EXPECT_NEAR(Buoyancy::UprightTilt(c.rotation), c.tilt, 1e-3f);
+    EXPECT_NEAR(Buoyancy::UprightTurn(Buoyancy::UprightTilt(c.rotation)), c.turn, 1e-3f);
+  }
 }
 
 TEST_F(BuoyancyTest, BeyondTheSimulatedStripTheSeaIsAtRest) {

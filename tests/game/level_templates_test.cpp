@@ -77,7 +77,9 @@ TEST_F(LevelTemplatesTest, TheBoatIsADraggableDynamicHullWithAFlatDeckToStandOn)
   auto* sprite = boat->GetComponent<SpriteRenderer>();
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->sprite, "art/savana/boat.svg");
-  EXPECT_EQ(sprite->sortingLayerName, "Animals");
+  EXPECT_EQ(sprite->sortingLayerName, "Boat");
+  EXPECT_LT(Drawable::SortingLayerIndex("Boat"), Drawable::SortingLayerIndex("Animals_before"))
+      << "drawn behind every animal, waiting or in play";
   EXPECT_NE(boat->transform().Find("BoatCameraTarget"), nullptr);
 
   // Held still, the deck carries crates anywhere along it, level, 0.05 below the picture's centre.
