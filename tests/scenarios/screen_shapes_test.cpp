@@ -13,6 +13,7 @@
 // two test levels) have nothing to check here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
