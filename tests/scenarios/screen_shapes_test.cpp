@@ -1,9 +1,9 @@
 // The game's scenes on every screen shape a phone or tablet has, from 4:3 to 21:9: nothing of the
 // cameras' clear colour ever shows, in the menu, the gallery, the gallery under the parental gate
 // and the Savana level (at rest, panned far to both sides, at its lowest and highest camera
-// heights). And the level is framed for a child: at rest the shore, the boat and the sea are in
-// view without a screenful of empty sky, and an animal held against the top edge lifts the camera
-// only as far as the sky reaches.
+// heights), and the photo frame and its buttons stay on the screen. And the level is framed for a
+// child: at rest the shore, the boat and the sea are in view without a screenful of empty sky, and
+// an animal held against the top edge lifts the camera only as far as the sky reaches.
 //
 // How the clear colour is found: the frame as it stands is drawn twice, every camera clearing in
 // black the first time and in white the second; a pixel that differs between the two lets the
@@ -23,6 +23,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "game/camera/camera_handler.h"
 #include "game/camera/follow_cameras.h"
 #include "game/util/camera_extensions.h"
@@ -100,6 +101,25 @@ TEST_F(ScreenShapesTest, MenuGalleryAndGateFillTheScreen) {
     Frames(60);  // slid up
     ExpectWhole("the parental gate");
     Keep(Frame(), std::string("shape_gate_") + std::to_string(s.w) + "x" + std::to_string(s.h));
+  }
+}
+
+TEST_F(ScreenShapesTest, ThePhotoFrameAndItsButtonsStayOnTheScreen) {
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    Open(s, "Savana", 130);
+    world().Find("Game Main Canvas")->SendMessage("OnCameraButtonDidPress", {}, true);
+    Frames(90);  // flash, then the frame
+    for (const char* part : {"Frame", "OK", "Cancel"}) {
+      engine::Object* o = world().Find(std::string("PictureMakerManager/Picture Canvas/") + part);
+      ASSERT_NE(o, nullptr) << part;
+      const engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_GE(r.x, 0) << part;
+      EXPECT_GE(r.y, 0) << part;
+      EXPECT_LE(r.x + r.width, static_cast<float>(s.w)) << part;
+      EXPECT_LE(r.y + r.height, static_cast<float>(s.h)) << part;
+    }
+    Keep(Frame(), std::string("shape_photo_frame_") + std::to_string(s.w) + "x" + std::to_string(s.h));
   }
 }
 
