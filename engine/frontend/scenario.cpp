@@ -130,6 +130,16 @@ std::optional<Scenario> Scenario::Parse(const Json& j, std::string& error) {
       a.kind = st.contains("shot") ? ScenarioAction::Kind::Shot : ScenarioAction::Kind::Load;
       a.name = st[key].get<std::string>();
       step.actions.push_back(a);
+    } else if (st.contains("message")) {
+      if (!OnlyKeys(st, {"message", "object"}, err)) return fail(err);
+      if (!st["message"].is_string() || st["message"].get<std::string>().empty()) return fail("\"message\" is a message name");
+      if (!st.contains("object") || !st["object"].is_string() || st["object"].get<std::string>().empty())
+        return fail("a message goes to an \"object\" by name");
+      ScenarioAction a;
+      a.kind = ScenarioAction::Kind::Message;
+      a.name = st["message"].get<std::string>();
+      a.object = st["object"].get<std::string>();
+      step.actions.push_back(a);
     } else if (st.contains("resume")) {
       if (!OnlyKeys(st, {"resume"}, err)) return fail(err);
       if (!st["resume"].is_boolean() || !st["resume"].get<bool>()) return fail("\"resume\" is true");
@@ -313,6 +323,20 @@ void ScenarioPlayer::Play(const ScenarioAction& a) {
       Log::Info("scenario: frame ", frame_, ": back from the background");
       World::Get().NotifyApplicationResume();
       break;
+    case K::Message: {
+      Object* o = World::Get().Find(a.object);
+      if (!o) {
+        Log::Error("scenario: frame ", frame_, ": no active object \"", a.object, "\"; step skipped");
+        ++errors_;
+        return;
+      }
+      Log::Info("scenario: frame ", frame_, ": message \"", a.name, "\" to \"", a.object, "\"");
+      if (o->SendMessage(a.name) == 0) {
+        Log::Error("scenario: frame ", frame_, ": nothing on \"", a.object, "\" answers \"", a.name, "\"");
+        ++errors_;
+      }
+      break;
+    }
     case K::Load:
       if (!Assets::Exists(Assets::ScenePath(a.name))) {
         Log::Error("scenario: frame ", frame_, ": no scene \"", a.name, "\"; step skipped");

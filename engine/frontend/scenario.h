@@ -18,7 +18,9 @@
 //     {"touches": [ {"down": 2, ...}, {"move": 0, "to": ...} ]},  several fingers at once
 //     {"resume": true},                     back from the background: fingers end, resume is announced
 //     {"shot": "name"},                     <out>/<name>.png after this frame is drawn
-//     {"load": "SceneName"} ]               a scene change
+//     {"load": "SceneName"},                a scene change
+//     {"message": "Name", "object": "Obj"} ]  a named message to an object, as a control bound to
+//                                           that handler sends it (an error if nothing answers)
 // Steps between two waits happen before the same frame. A glide takes its frames; the steps after
 // it wait for it (in "touches", the longest glide sets the pace).
 #pragma once
@@ -36,7 +38,7 @@
 namespace engine {
 
 struct ScenarioAction {
-  enum class Kind { Down, Move, Up, Cancel, Shot, Load, Resume } kind = Kind::Down;
+  enum class Kind { Down, Move, Up, Cancel, Shot, Load, Resume, Message } kind = Kind::Down;
   int finger = 0;
   bool hasPoint = false;
   Vec2 at;
@@ -45,7 +47,7 @@ struct ScenarioAction {
   bool hasWorld = false;
   Vec2 world;          // a world point, or with `object` units added to its position
   int frames = 0;      // a glide when > 0
-  std::string name;    // shot or scene name
+  std::string name;    // shot, scene or message name
 };
 
 struct ScenarioStep {

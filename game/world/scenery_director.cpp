@@ -1,5 +1,8 @@
 #include "game/world/scenery_director.h"
 
+#include <cmath>
+
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/physics/collider2d.h"
 #include "game/util/scene_object_extensions.h"
@@ -41,9 +44,20 @@ void SceneryDirector::Setup() {
   SceneBlockManager* g = gameScene.get();
   SceneBlockManager* j = jointScene.get();
   if (!g || !j) return;
+  offset = g->width + j->width;
+  // The leaps keep the blocks side by side only if they start so. A picture saved by an older
+  // version of the level restores blocks of another width: the joint block goes back against
+  // the game block, on the side where it was, or the ground would end on screen after a leap.
+  const float apart = X(*j) - X(*g), touching = offset / 2;
+  if (std::fabs(std::fabs(apart) - touching) > 0.01f && touching > 0) {
+    const float d = (apart < 0 ? -touching : touching) - apart;
+    engine::Log::Warn("SceneryDirector \"", object().name, "\": the blocks stand ", std::fabs(apart), " apart instead of ",
+                      touching, "; \"", j->object().name, "\" is put back against \"", g->object().name, "\"");
+    MoveScene(j->object(), d);
+    j->bounds.center.x += d;
+  }
   gameSceneBounds = g->bounds;
   jointSceneBounds = j->bounds;
-  offset = g->width + j->width;
 }
 
 float SceneryDirector::CameraX() const { return mainCamera ? mainCamera->transform().position().x : 0.0f; }

@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
+#include "support/probe.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -77,6 +78,9 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedWithTheStep) {
       {R"([{"down": 0, "object": "A", "offset": [1, 1], "world": [0, 0]}])", "not both"},
       {R"([{"down": 0, "at": [1, 2], "world": [0, 0]}])", "give one of"},
       {R"([{"move": 0, "world": [0, "up"], "frames": 2}])", "[x, y]"},
+      {R"([{"message": "Ping"}])", "goes to an \"object\""},
+      {R"([{"message": "", "object": "A"}])", "message name"},
+      {R"([{"message": "Ping", "object": "A", "at": [1, 2]}])", "unexpected key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -179,6 +183,20 @@ TEST_F(ScenarioTest, AMissingObjectIsAnErrorAndTheRestPlays) {
   EXPECT_TRUE(log.Contains("screenshots are skipped"));
   EXPECT_TRUE(log.Contains("finger 1 down at (5, 5)"));
   engine::Screenshots::writePng = std::move(writer);
+}
+
+TEST_F(ScenarioTest, AMessageReachesTheNamedObjectAndOneThatNobodyAnswersIsAnError) {
+  testing_support::Probe::Events().clear();
+  world().CreateObject("Receiver")->AddComponent<testing_support::Probe>()->label = "receiver";
+  LogCapture log;
+  ScenarioPlayer player(Make(R"([{"wait": 2}, {"message": "Ping", "object": "Receiver"},
+                                 {"message": "NoSuchHandler", "object": "Receiver"},
+                                 {"message": "Ping", "object": "Nobody"}])"));
+  player.Run();
+  EXPECT_EQ(testing_support::Probe::Events().back(), "receiver:Ping");
+  EXPECT_EQ(player.errors(), 2);
+  EXPECT_TRUE(log.Contains("nothing on \"Receiver\" answers \"NoSuchHandler\""));
+  EXPECT_TRUE(log.Contains("no active object \"Nobody\""));
 }
 
 TEST_F(ScenarioTest, HeadlessRunnerRefusesABadScenario) {

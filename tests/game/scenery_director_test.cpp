@@ -1,6 +1,7 @@
 // The two ground blocks leap-frogging under the camera, carrying what stands on them.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/physics/collider2d.h"
 #include "game/world/parallax.h"
 #include "game/world/scenery_director.h"
@@ -67,6 +68,26 @@ TEST_F(SceneryDirectorTest, NothingLeapsBeforeSetupAndTheFarBlockLeapsWithItsLoa
   EXPECT_FLOAT_EQ(herd->transform().Find("A20")->position().x, 20) << "an animal on the edge stays";
   EXPECT_EQ(layer->transform().localPosition(), (engine::Vec3{0, 0, 0})) << "its layers are reset";
   EXPECT_FLOAT_EQ(joint->transform().position().x, 0);
+}
+
+TEST_F(SceneryDirectorTest, BlocksRestoredTooCloseAreSetSideBySideBeforeAnyLeap) {
+  // As a picture saved with narrower blocks brings them back: 20 apart, 40 wide.
+  for (float jointX : {20.0f, 60.0f}) {
+    SCOPED_TRACE(jointX);
+    joint->transform().SetPosition({jointX, 0, 0});
+    director->Invoke("Setup", 0.0f);
+    engine::LogCapture log;
+    CameraX(40);
+    Frames(2);
+    EXPECT_TRUE(log.Contains("put back against")) << "said once, plainly";
+    EXPECT_FLOAT_EQ(joint->transform().position().x, jointX < 40 ? 0 : 80) << "on the side where it was";
+    for (float x = 40; x < 200; x += 1.5f) {
+      CameraX(x);
+      Frames(2);
+      EXPECT_FLOAT_EQ(std::fabs(game->transform().position().x - joint->transform().position().x), 40) << x;
+    }
+    game->transform().SetPosition({40, 0, 0});
+  }
 }
 
 TEST_F(SceneryDirectorTest, WalkingFarRightAndBackAlwaysHasGroundOnBothSides) {

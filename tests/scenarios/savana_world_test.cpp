@@ -12,6 +12,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "game/animals/animal_state.h"
 #include "game/world/commands_manager_script.h"
+#include "game/world/scenery_director.h"
 #include "game/world/water.h"
 #include "support/render_fixture.h"
 
@@ -114,18 +115,21 @@ TEST_F(SavanaWorldTest, AnAnimalDroppedIntoTheSeaSplashes) {
 TEST_F(SavanaWorldTest, TheLandscapeRepeatsWithoutGapsFarToBothSides) {
   auto groundUnder = [&](float x) {
     for (const char* name : {"GameScene", "JointScene"}) {
-      float bx = world().Find(name)->transform().position().x;
-      if (x >= bx - 10 && x <= bx + 10) return true;
+      engine::Object* block = world().Find(name);
+      const float bx = block->transform().position().x, half = block->GetComponent<SceneBlockManager>()->width / 2;
+      if (x >= bx - half && x <= bx + half) return true;
     }
     return false;
   };
+  auto* camera = cam->GetComponent<engine::Camera>();
+  const float halfView = camera->orthographicSize * camera->aspect();
   for (float dir : {1.0f, -1.0f}) {
     for (int step = 0; step < 120; ++step) {
       Vec3 p = cam->transform().position();
       cam->transform().SetPosition({p.x + dir * 2.5f, p.y, p.z});
       Frames(2);
       const float x = CamX();
-      for (float edge : {x - 10.6f, x, x + 10.6f}) ASSERT_TRUE(groundUnder(edge)) << "no ground at " << edge;
+      for (float edge : {x - halfView, x, x + halfView}) ASSERT_TRUE(groundUnder(edge)) << "no ground at " << edge;
     }
     Keep(Frame(), dir > 0 ? "savana_far_right" : "savana_far_left");
   }
