@@ -1,5 +1,5 @@
-// The figures hold every animation name their state component plays: the fixtures always, and
-// each shipped savanna figure once it is in assets/skeletons.
+// The figures hold every animation name their state component plays: the fixtures always, each
+// shipped savanna figure once it is in assets/skeletons, and every figure of the prehistoric herd.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/assets.h"
+#include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
 #include "game/animals/animation.h"
 #include "support/world_fixture.h"
@@ -56,6 +57,25 @@ TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureThatShipsHoldsTheSpacedNamesAn
     for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string path = "skeletons/" + file + ".json";
     if (!engine::Assets::Exists(engine::Assets::Path(path))) continue;  // not drawn yet
+    auto data = engine::SkeletonData::Load(path);
+    ASSERT_TRUE(data) << path;
+    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+  }
+}
+
+TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSpacedOnes) {
+  engine::SkeletonData::ClearCache();
+  using Type = zoravel::AnimalIdentifier::Type;
+  const std::vector<Type> kinds = {Type::TRex};
+  zoravel::Animations plain;
+  std::vector<std::string> wanted = TableNames(plain);
+  for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
+  for (Type kind : kinds) {
+    // The skeleton of a kind is its type name in lower case ("TRex": skeletons/trex.json).
+    std::string file = zoravel::AnimalIdentifier::TypeName(kind);
+    for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = "skeletons/" + file + ".json";
+    ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
     auto data = engine::SkeletonData::Load(path);
     ASSERT_TRUE(data) << path;
     for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";

@@ -1,5 +1,5 @@
-// The savanna animals' skeletons (assets/skeletons/<kind>.json): every animation the animals'
-// state components play is there, loops loop, variations return to the idle pose, eyes and mouths
+// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd and the prehistoric one):
+// every animation the animals' state components play is there, loops loop, variations return to the idle pose, eyes and mouths
 // swap where they should, events are ones that have sounds, joints stay gentle; and the whole herd
 // drawn through its skeletons in a few poses (kept as pictures with ZORAVEL_TEST_PNG_DIR).
 #include <gtest/gtest.h>
@@ -26,7 +26,9 @@ using testing_support::Rgba;
 
 namespace {
 
-const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion"};
+const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
+                             // the prehistoric herd
+                             "trex"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
