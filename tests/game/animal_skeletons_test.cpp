@@ -28,7 +28,7 @@ namespace {
 
 const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
                              // the prehistoric herd
-                             "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus"};
+                             "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus", "glyptodon"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
