@@ -66,7 +66,8 @@ TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureThatShipsHoldsTheSpacedNamesAn
 TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSpacedOnes) {
   engine::SkeletonData::ClearCache();
   using Type = zoravel::AnimalIdentifier::Type;
-  const std::vector<Type> kinds = {Type::TRex, Type::Triceratops, Type::Brontosaurus, Type::Stegosaurus, Type::Mammouth, Type::Spinosaurus, Type::Elasmosaurus, Type::Glyptodon};
+  const std::vector<Type> kinds = {Type::TRex,     Type::Triceratops, Type::Brontosaurus, Type::Stegosaurus,
+                                   Type::Mammouth, Type::Spinosaurus, Type::Elasmosaurus, Type::Glyptodon};
   zoravel::Animations plain;
   std::vector<std::string> wanted = TableNames(plain);
   for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);

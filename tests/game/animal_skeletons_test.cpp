@@ -1,7 +1,8 @@
 // The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd and the prehistoric one):
-// every animation the animals' state components play is there, loops loop, variations return to the idle pose, eyes and mouths
-// swap where they should, events are ones that have sounds, joints stay gentle; and each whole herd
-// drawn through its skeletons in a few poses (kept as pictures with ZORAVEL_TEST_PNG_DIR).
+// every animation the animals' state components play is there, loops loop, variations return to
+// the idle pose, eyes and mouths swap where they should, events are ones that have sounds, joints
+// stay gentle; and each whole herd drawn through its skeletons in a few poses (kept as pictures
+// with ZORAVEL_TEST_PNG_DIR).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,8 @@ namespace {
 
 const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
                              // the prehistoric herd
-                             "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus", "glyptodon"};
+                             "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
+                             "elasmosaurus", "glyptodon"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };

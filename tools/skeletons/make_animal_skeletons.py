@@ -28,7 +28,8 @@ import sys
 
 KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
          # the prehistoric herd
-         "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus", "glyptodon"]
+         "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus",
+         "glyptodon"]
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
 # Cubic Beziers that follow a sine closely: from a zero crossing out to a peak, and back in.
