@@ -1,5 +1,6 @@
-// The figures hold every animation name their state component plays: the fixtures, and each of the
-// eight savanna figures in assets/skeletons (a missing figure fails too).
+// The figures hold every animation name their state component plays: the fixtures, each of the
+// eight savanna figures in assets/skeletons, and every figure of the prehistoric herd (a missing
+// figure fails too).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "game/animals/animal_identifier.h"
 #include "game/animals/animal_state.h"
 #include "game/animals/animation.h"
 #include "support/world_fixture.h"
@@ -84,6 +86,26 @@ TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureShipsAndHoldsTheSpacedNamesAnd
   for (const auto& p :
        SavannaFigureProblems({"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"}))
     ADD_FAILURE() << p;
+}
+
+TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSpacedOnes) {
+  engine::SkeletonData::ClearCache();
+  using Type = zoravel::AnimalIdentifier::Type;
+  const std::vector<Type> kinds = {Type::TRex,     Type::Triceratops, Type::Brontosaurus, Type::Stegosaurus,
+                                   Type::Mammouth, Type::Spinosaurus, Type::Elasmosaurus, Type::Glyptodon};
+  zoravel::Animations plain;
+  std::vector<std::string> wanted = TableNames(plain);
+  for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
+  for (Type kind : kinds) {
+    // The skeleton of a kind is its type name in lower case ("TRex": skeletons/trex.json).
+    std::string file = zoravel::AnimalIdentifier::TypeName(kind);
+    for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = "skeletons/" + file + ".json";
+    ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
+    auto data = engine::SkeletonData::Load(path);
+    ASSERT_TRUE(data) << path;
+    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+  }
 }
 
 }  // namespace

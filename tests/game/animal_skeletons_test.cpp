@@ -1,7 +1,8 @@
-// The savanna animals' skeletons (assets/skeletons/<kind>.json): every animation the animals'
-// state components play is there, loops loop, variations return to the idle pose, eyes and mouths
-// swap where they should, events are ones that have sounds, joints stay gentle; and the whole herd
-// drawn through its skeletons in a few poses (kept as pictures with ZORAVEL_TEST_PNG_DIR).
+// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd and the prehistoric one):
+// every animation the animals' state components play is there, loops loop, variations return to
+// the idle pose, eyes and mouths swap where they should, events are ones that have sounds, joints
+// stay gentle; and each whole herd drawn through its skeletons in a few poses (kept as pictures
+// with ZORAVEL_TEST_PNG_DIR).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,10 @@ using testing_support::Rgba;
 
 namespace {
 
-const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion"};
+const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
+                             // the prehistoric herd
+                             "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
+                             "elasmosaurus", "glyptodon"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
@@ -254,7 +258,7 @@ class HerdPictures : public RenderTest {
     std::string file = animation;
     for (char& ch : file)
       if (ch == ' ') ch = '_';
-    Keep(img, "herd_" + file);
+    Keep(img, pictures + file);
     return img;
   }
   static Rgba At(const Bitmap& img, Vec2 w) {
@@ -272,12 +276,45 @@ class HerdPictures : public RenderTest {
       }
     return false;
   }
+  // Every pose, and a blink that changes the eyes of every animal.
+  void DrawsInItsPosesAndBlinks();
   std::vector<SkeletonAnimation*> herd;
+  std::string pictures = "herd_";
+};
+
+// The prehistoric herd in the same places: the savanna figures put away, one new figure in each place.
+class PrehistoricHerdPictures : public HerdPictures {
+ protected:
+  void SetUp() override {
+    HerdPictures::SetUp();
+    if (HasFatalFailure()) return;
+    const char* const kinds[] = {"trex", "triceratops", "brontosaurus", "stegosaurus",
+                                 "mammouth", "spinosaurus", "elasmosaurus", "glyptodon"};
+    std::vector<SkeletonAnimation*> prehistoric;
+    for (size_t i = 0; i < herd.size(); ++i) {
+      Object* place = &herd[i]->object();
+      Object* o = world().CreateObject(kinds[i]);
+      o->transform().SetPosition(place->transform().position());
+      auto* f = o->AddComponent<SkeletonAnimation>();
+      f->skeletonDataAsset = std::string("skeletons/savanna/") + kinds[i] + ".json";
+      f->animationName = "swing";
+      f->timeScale = 0;
+      f->sortingOrder = 1;
+      prehistoric.push_back(f);
+      place->SetActive(false);
+    }
+    herd = prehistoric;
+    pictures = "prehistoric_herd_";
+  }
 };
 
 bool IsSky(Rgba p) { return std::abs(p.r - 0xbf) < 6 && std::abs(p.g - 0xe3) < 6 && std::abs(p.b - 0xf5) < 6; }
 
-TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) {
+TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+TEST_F(PrehistoricHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+void HerdPictures::DrawsInItsPosesAndBlinks() {
   const std::pair<const char*, float> poses[] = {
       {"swing", 0.6f}, {"happy", 0.3f}, {"fly", 0.25f}, {"underwater", 0.75f}};
   for (const auto& [name, t] : poses) {

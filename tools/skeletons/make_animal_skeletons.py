@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the skeletons of the savanna animals, assets/skeletons/<kind>.json, from the rigs of their
-art (assets/art/animals/<kind>/rig.json: pivots, positions, parents, draw order).
+"""Writes the skeletons of the savanna animals and of the prehistoric herd, assets/skeletons/<kind>.json,
+from the rigs of their art (assets/art/animals/<kind>/rig.json: pivots, positions, parents, draw order).
 
 Every skeleton gets the same set of animations, tuned per kind where a part calls for it:
-  "swing"        idle: breathing bob (feet stay planted), head nod, tail sway, ears, trunk (loops)
+  "swing"        idle: breathing bob (feet stay planted), head nod, tail sway, ears, trunk, arms, sail
+                 (loops)
   "swing blink"  the same cycle with one blink (eyes slot to eyes_closed) and a "Blink" event
   "happy"        happy mouth, a hop with a "Step" on landing, then a wiggle; "Call" at the start
   "fly"          carried: legs dangling and paddling, tail swinging, head looking about
@@ -17,7 +18,7 @@ and the underscore names of the animation vocabulary ("swing_blink", "flying", "
 without an outline never show a seam.
 
 Run from the repository root:  python3 tools/skeletons/make_animal_skeletons.py
-(deterministic; writes the eight files and prints their names).
+(deterministic; writes one file per kind and prints their names).
 """
 
 import copy
@@ -25,7 +26,10 @@ import json
 import os
 import sys
 
-KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion"]
+KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
+         # the prehistoric herd
+         "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus",
+         "glyptodon"]
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
 # Cubic Beziers that follow a sine closely: from a zero crossing out to a peak, and back in.
@@ -106,15 +110,17 @@ class Rig:
                 if n not in placed and (parent is None or parent in placed):
                     self.bones.append(n)
                     placed.add(n)
-        self.legs = [n for n in self.bones if n.startswith("leg_")]
+        # Flippers paddle as legs do; a biped's little arms wave on their own.
+        self.legs = [n for n in self.bones if n.startswith("leg_") or n.startswith("flipper_")]
         self.ears = [n for n in self.bones if n.startswith("ear_")]
+        self.arms = [n for n in self.bones if n.startswith("arm_")]
 
     def has(self, name):
         return name in self.parts
 
     def leg_phase(self, leg):
         # Diagonal pairs swing together, the other pair half a cycle later.
-        if leg in ("leg_front_near", "leg_back_far", "leg_near"):
+        if leg in ("leg_front_near", "leg_back_far", "leg_near", "flipper_front_near", "flipper_back_far"):
             return 0
         return 2
 
@@ -155,6 +161,10 @@ def swing(rig):
         bone_entry(a, "mane", "rotate", rotate(wave(T, 1.5, phase=0)))
     if rig.has("wing"):
         bone_entry(a, "wing", "rotate", rotate(wave(T, 3, phase=1)))
+    for i, arm in enumerate(rig.arms):
+        bone_entry(a, arm, "rotate", rotate(wave(T, 8, cycles=2, phase=i)))
+    if rig.has("sail"):
+        bone_entry(a, "sail", "rotate", rotate(wave(T, 1.5, phase=1)))
     return a
 
 
@@ -185,6 +195,10 @@ def happy(rig):
         bone_entry(a, "mane", "rotate", rotate(wave(T, 3, cycles=2, phase=1)))
     if rig.has("wing"):
         bone_entry(a, "wing", "rotate", rotate(wave(T, 14, cycles=4)))
+    for i, arm in enumerate(rig.arms):
+        bone_entry(a, arm, "rotate", rotate(wave(T, 20, cycles=4, phase=2 * i)))
+    if rig.has("sail"):
+        bone_entry(a, "sail", "rotate", rotate(wave(T, 3, cycles=2, phase=1)))
     a["events"] = [{"time": 0.02, "name": "Call"}, {"time": 0.6, "name": "Step"}]
     return a
 
@@ -212,6 +226,10 @@ def fly(rig):
         bone_entry(a, "mane", "rotate", rotate(wave(T, 2, phase=2)))
     if rig.has("wing"):
         bone_entry(a, "wing", "rotate", rotate(wave(T, 20, cycles=2)))
+    for i, arm in enumerate(rig.arms):
+        bone_entry(a, arm, "rotate", rotate(wave(T, 18, cycles=2, phase=2 * i)))
+    if rig.has("sail"):
+        bone_entry(a, "sail", "rotate", rotate(wave(T, 2, phase=2)))
     return a
 
 
@@ -242,6 +260,10 @@ def underwater(rig):
         bone_entry(a, "mane", "rotate", rotate(wave(T, 2, phase=2)))
     if rig.has("wing"):
         bone_entry(a, "wing", "rotate", rotate(wave(T, 6, phase=1)))
+    for i, arm in enumerate(rig.arms):
+        bone_entry(a, arm, "rotate", rotate(wave(T, 10, phase=2 * i)))
+    if rig.has("sail"):
+        bone_entry(a, "sail", "rotate", rotate(wave(T, 2, phase=2)))
     return a
 
 
@@ -258,6 +280,8 @@ def touch(rig):
         bone_entry(a, ear, "rotate", rotate(steps([(0, 0), (0.15, 12), (T, 0)])))
     if rig.has("trunk"):
         bone_entry(a, "trunk", "rotate", rotate(steps([(0, 0), (0.15, 16), (T, 0)])))
+    for arm in rig.arms:
+        bone_entry(a, arm, "rotate", rotate(steps([(0, 0), (0.15, 18), (T, 0)])))
     return a
 
 
