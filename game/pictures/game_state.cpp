@@ -1,5 +1,6 @@
 #include "game/pictures/game_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,11 +124,22 @@ std::string GameState::ToJson() {
   return out;
 }
 
-std::optional<GameState> GameState::FromJson(const std::string& text, std::string* why) {
+bool SituationFitsTheWorld(const ObjectSituation& s) {
+  const engine::Vec3& p = s.position;
+  if (!(std::fabs(p.x) <= kWorldHalfWidth && std::fabs(p.y) <= kWorldHalfHeight && std::fabs(p.z) <= kWorldHalfHeight))
+    return false;
+  const engine::Quat& q = s.rotation;
+  const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return norm == 0 || (norm > 0.5f && norm < 2.0f);
+}
+
+std::optional<GameState> GameState::FromJson(const std::string& text, std::string* why, int* refused) {
   auto fail = [why](const char* reason) -> std::optional<GameState> {
     if (why) *why = reason;
     return std::nullopt;
   };
+  if (refused) *refused = 0;
+  if (text.size() > kMaxFileBytes) return fail("larger than any level's snapshot");
   std::string unreadable;
   auto parsed = engine::ParseJsonText(text, engine::JsonDepth::kRecord, &unreadable);
   if (!parsed) {
@@ -137,6 +149,9 @@ std::optional<GameState> GameState::FromJson(const std::string& text, std::strin
   const nlohmann::json j = std::move(*parsed);
   if (!j.is_object()) return fail("not a JSON object");
   GameState state;
+  for (const char* list : {"_keys", "_values"})
+    if (j.contains(list) && j[list].is_array() && j[list].size() > kMaxEntries)
+      return fail("more entries than any level has");
   if (j.contains("_keys")) {
     if (!j["_keys"].is_array()) return fail("_keys is not a list");
     for (const auto& k : j["_keys"]) {
@@ -148,6 +163,22 @@ std::optional<GameState> GameState::FromJson(const std::string& text, std::strin
     if (!j["_values"].is_array()) return fail("_values is not a list");
     for (const auto& v : j["_values"]) state._values.push_back(ReadSituation(v));
   }
+  // Entries that would put an object outside the world are left out, key and value together.
+  size_t kept = 0;
+  const size_t paired = std::min(state._keys.size(), state._values.size());
+  for (size_t i = 0; i < paired; ++i) {
+    if (!SituationFitsTheWorld(state._values[i])) {
+      if (refused) ++*refused;
+      continue;
+    }
+    if (kept != i) {  // never moved onto itself: that would empty its strings
+      state._keys[kept] = std::move(state._keys[i]);
+      state._values[kept] = std::move(state._values[i]);
+    }
+    ++kept;
+  }
+  state._keys.resize(kept);
+  state._values.resize(kept);
   state.OnAfterDeserialize();
   return state;
 }

@@ -58,10 +58,25 @@ class GameState {
 
   // The file text (calls OnBeforeSerialize).
   std::string ToJson();
-  // Parses a file's text; nullopt (with the reason) for text that is not a saved state. Members
-  // missing from an element keep their construction values.
-  static std::optional<GameState> FromJson(const std::string& text, std::string* why = nullptr);
+  // Parses a file's text; nullopt (with the reason) for text that is not a saved state, or one with
+  // more entries than any level has. Members missing from an element keep their construction values.
+  // An entry that puts its object outside the world (see SituationFitsTheWorld) is left out, and
+  // counted in *refused.
+  static std::optional<GameState> FromJson(const std::string& text, std::string* why = nullptr,
+                                           int* refused = nullptr);
+
+  // More entries than this is no level's snapshot (a level holds a few dozen marked objects).
+  static constexpr size_t kMaxEntries = 1000;
+  // The largest saved-scene file read: a level's snapshot is a few kilobytes.
+  static constexpr size_t kMaxFileBytes = 256 * 1024;
 };
+
+// Whether a saved situation fits any level's world: a position no farther than a child could ever
+// pan (far inside where floats still place things precisely) and a rotation that is zero (never
+// filled) or near a unit quaternion.
+bool SituationFitsTheWorld(const ObjectSituation& s);
+constexpr float kWorldHalfWidth = 100000.0f;
+constexpr float kWorldHalfHeight = 1000.0f;
 
 // A float written with as few digits as read back to the very same value, in the C locale.
 std::string FormatFloat(float v);

@@ -86,15 +86,20 @@ std::shared_ptr<GameState> GameStateManager::ReadGameStateAtPath(const std::stri
     return nullptr;
   }
   if (!engine::DataFolder::Exists(path)) return nullptr;
-  auto text = engine::DataFolder::ReadFile(path);
+  auto text = engine::DataFolder::ReadFile(path, GameState::kMaxFileBytes);
   if (!text) return nullptr;
-  engine::Log::Info("saved scene ", path, ": ", *text);
   std::string why;
-  auto state = GameState::FromJson(*text, &why);
+  int refused = 0;
+  auto state = GameState::FromJson(*text, &why, &refused);
   if (!state) {
     engine::Log::Warn("saved scene ", path, " cannot be read (", why, "); the level starts as designed");
     return nullptr;
   }
+  if (refused > 0) {
+    engine::Log::Warn("saved scene ", path, ": ", refused, " of its entries would put objects outside the world;",
+                      " they keep the places the level gives them");
+  }
+  engine::Log::Info("saved scene ", path, ": ", state->positions.size(), " entries");
   return std::make_shared<GameState>(std::move(*state));
 }
 
