@@ -16,7 +16,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_lines.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/center_of_mass.h"
 #include "game/drag/rotate_to_follow_the_movement.h"
 #include "game/drag/visible_collider.h"

@@ -14,7 +14,7 @@
 #include "engine/storage/key_value_store.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/magnetic_joint.h"
 #include "support/stack_yard.h"
 #include "support/world_fixture.h"

@@ -7,10 +7,10 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
+#include "game/common/snapshot_hooks.h"
 #include "game/pictures/game_state.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/loadable_objects.h"
-#include "game/pictures/snapshot_hooks.h"
 #include "support/world_fixture.h"
 #include "support/saved_game_hooks.h"
 

@@ -14,7 +14,7 @@
 #include "engine/render/drawable.h"
 #include "engine/render/text_mesh.h"
 #include "engine/storage/key_value_store.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/stack_counter.h"
 #include "game/drag/stackable_updater.h"
 #include "support/stack_log.h"

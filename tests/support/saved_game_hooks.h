@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/app/ui_manager.h"
-#include "game/drag/animal_state_hooks.h"
-#include "game/pictures/snapshot_hooks.h"
+#include "game/common/animal_state_hooks.h"
+#include "game/common/snapshot_hooks.h"
 
 namespace testing_support {
 
