@@ -236,7 +236,6 @@ TEST_F(CommandBarTest, AReopenedPictureRestoresTheWeatherThroughItsMarker) {
   bar->GetComponent<zoravel::LoadableNonPositionalObject>()->SaveIntoGameState(snapshot);
   ASSERT_NE(snapshot.positions.Find("CommandBar"), nullptr);
   EXPECT_EQ(snapshot.positions.Find("CommandBar")->weatherStatus, WeatherStatus::Hail);
-  manager.currentGameState.reset();
 }
 
 TEST_F(CommandBarTest, HomeQuietsTheWeatherFirst) {

@@ -38,13 +38,7 @@ class GalleryTest : public testing_support::RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-    GameStateManager::Instance().currentGameState.reset();
     engine::Audio::ClearPlayed();
-  }
-  void TearDown() override {
-    GameStateManager::Instance().currentGameState.reset();
-    RenderTest::TearDown();
   }
 
   // A small JPEG picture in the slot, with a saved scene naming `level`.
