@@ -10,7 +10,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/sound/sound_events.h"
+#include "game/common/sound_events.h"
 
 using namespace zoravel;
 

@@ -1,7 +1,7 @@
 // The animal components answer what the drag and picture subsystems ask about an animal object.
 #include "game/animals/animal_state.h"
 #include "game/animals/dinosaur_state.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 
 namespace zoravel {
 

@@ -7,7 +7,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/animals/dinosaur_state.h"
 #include "game/animals/dinosaurs_animation.h"
-#include "game/sound/sound_events.h"
+#include "game/common/sound_events.h"
 
 namespace zoravel {
 

@@ -1,7 +1,7 @@
 #include "game/animals/dinosaur_state.h"
 
 #include "engine/core/registry.h"
-#include "game/sound/sound_events.h"
+#include "game/common/sound_events.h"
 
 namespace zoravel {
 

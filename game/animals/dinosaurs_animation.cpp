@@ -2,7 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
-#include "game/sound/sound_events.h"
+#include "game/common/sound_events.h"
 
 namespace zoravel {
 

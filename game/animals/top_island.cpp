@@ -10,10 +10,10 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/drawable.h"
 #include "game/app/global_vars.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
+#include "game/common/snapshot_hooks.h"
+#include "game/common/sound_events.h"
 #include "game/drag/draggable.h"
-#include "game/pictures/snapshot_hooks.h"
-#include "game/sound/sound_events.h"
 #include "game/util/scene_object_extensions.h"
 
 namespace zoravel {

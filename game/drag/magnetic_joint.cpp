@@ -10,7 +10,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 
 namespace zoravel {
 

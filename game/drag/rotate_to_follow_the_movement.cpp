@@ -9,7 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 
 namespace zoravel {
 

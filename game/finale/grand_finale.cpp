@@ -17,9 +17,9 @@
 #include "game/app/global_vars.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
+#include "game/common/sound_events.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/sound/animal_sound_manager.h"
-#include "game/sound/sound_events.h"
 #include "game/util/scene_object_extensions.h"
 
 namespace zoravel {

@@ -6,10 +6,10 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
-#include "game/animals/small_effects.h"
 #include "game/app/global_vars.h"
 #include "game/app/scene_loader.h"
-#include "game/sound/sound_events.h"
+#include "game/common/small_effects.h"
+#include "game/common/sound_events.h"
 
 namespace zoravel {
 

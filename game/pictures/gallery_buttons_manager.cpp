@@ -10,10 +10,10 @@
 #include "engine/ui/selectable.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
+#include "game/common/sound_events.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/game_storage.h"
 #include "game/pictures/picture_manager.h"
-#include "game/sound/sound_events.h"
 
 namespace zoravel {
 

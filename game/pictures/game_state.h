@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
-#include "game/world/weather_status.h"
+#include "game/common/weather_status.h"
 
 namespace zoravel {
 

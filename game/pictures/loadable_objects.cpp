@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "game/common/snapshot_hooks.h"
 #include "game/pictures/game_state_manager.h"
-#include "game/pictures/snapshot_hooks.h"
 
 namespace zoravel {
 

@@ -4,11 +4,11 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/storage/data_folder.h"
+#include "game/common/sound_events.h"
 #include "game/pictures/game_storage.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_manager.h"
 #include "game/pictures/storage_keys.h"
-#include "game/sound/sound_events.h"
 
 namespace zoravel {
 

@@ -7,8 +7,9 @@
 #include "game/app/global_vars.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
+#include "game/common/sound_events.h"
+#include "game/pictures/game_storage.h"
 #include "game/pictures/picture_registry.h"
-#include "game/sound/sound_events.h"
 
 namespace zoravel {
 

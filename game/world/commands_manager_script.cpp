@@ -10,8 +10,8 @@
 #include "engine/weather/weather_effects.h"
 #include "game/app/scene_list.h"
 #include "game/app/scene_loader.h"
-#include "game/pictures/snapshot_hooks.h"
-#include "game/sound/sound_events.h"
+#include "game/common/snapshot_hooks.h"
+#include "game/common/sound_events.h"
 
 namespace zoravel {
 

@@ -12,7 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/button.h"
-#include "game/world/weather_status.h"
+#include "game/common/weather_status.h"
 
 namespace zoravel {
 

@@ -28,7 +28,6 @@ class WeatherTest : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
     AudioBank::ClearFired();
     Object* cam = world().CreateObject("Main Camera");
     cam->tag = "MainCamera";

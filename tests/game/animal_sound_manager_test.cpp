@@ -59,7 +59,6 @@ class AnimalSoundManagerTest : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Audio::Reset();
     camObject = world().CreateObject("Main Camera");
     camObject->tag = "MainCamera";
     camObject->transform().SetPosition({0, 0, -10});

@@ -445,8 +445,6 @@ namespace {
 class AnimalDragTest : public testing_support::WorldTest {};
 
 TEST_F(AnimalDragTest, AFingerPicksUpAWaitingAnimalCarriesItAndLetsItGo) {
-  engine::Screen::SetSize(1280, 720);
-  engine::Input::Reset();
   ASSERT_TRUE(world().LoadSceneNow("AnimalsAtSea"));
   engine::Object* cam = world().Find("Main Camera");
   auto* driver = cam->AddComponent<zoravel::DragRigidBody2D>();
@@ -472,7 +470,6 @@ TEST_F(AnimalDragTest, AFingerPicksUpAWaitingAnimalCarriesItAndLetsItGo) {
   Frames(1);
   EXPECT_FALSE(state->isDragging);
   EXPECT_EQ(skeleton->CurrentAnimation(0), "swing");
-  engine::Input::Reset();
 }
 
 }  // namespace

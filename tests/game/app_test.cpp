@@ -30,10 +30,6 @@ class GameScenesTest : public testing_support::WorldTest {
   static void FramesUntilScene(const std::string& name) {
     for (int i = 0; i < 240 && engine::World::Get().activeSceneName() != name; ++i) Frames(1);
   }
-  void SetUp() override {
-    WorldTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-  }
 };
 
 TEST_F(GameScenesTest, BootSwitchesReportingOffThenShowsTheMenuSixFramesLaterWithoutFade) {
@@ -96,8 +92,6 @@ TEST_F(GameScenesTest, FakeLevelButtonsAndGlobalStateAcrossSceneChanges) {
   EXPECT_TRUE(GlobalVars::returnToBoatDisabled);
   EXPECT_FALSE(GlobalVars::BackgroundDraggingEnable);
   EXPECT_EQ(GlobalVars::ImageName, "Tidewagon");
-  GlobalVars::returnToBoatDisabled = false;
-  GlobalVars::BackgroundDraggingEnable = true;
 }
 
 TEST_F(GameScenesTest, LoadingCircleTurnsTwoHundredDegreesPerSecondClockwiseAtAnyFrameRate) {

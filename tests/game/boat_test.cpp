@@ -27,22 +27,12 @@ using namespace zoravel;
 
 namespace {
 
-void ResetGlobals() {
-  GlobalVars::draggedObjects.Clear();
-  GlobalVars::releasedObjects.Clear();
-  GlobalVars::onBordersObjects.Clear();
-  GlobalVars::returnToBoatDisabled = false;
-  GlobalVars::BackgroundDraggingEnable = true;
-}
 
 class BoatTest : public testing_support::WorldTest {
  protected:
   BoatTest() : WorldTest(testing_support::GameAssets()) {}
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    Input::Reset();
-    ResetGlobals();
     Physics2D::SetGravity({0, 0});
     cam = world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
@@ -78,11 +68,6 @@ class BoatTest : public testing_support::WorldTest {
     follower->mainTarget = boatTarget;
     borderFollower->boat = boat;
     borderFollower->mainTarget = boatTarget;
-  }
-  void TearDown() override {
-    Input::Reset();
-    ResetGlobals();
-    WorldTest::TearDown();
   }
   static Vec2 ScreenOf(Object* o) {
     Vec3 s = Camera::main()->WorldToScreenPoint(o->transform().position());

@@ -16,12 +16,11 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_lines.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/center_of_mass.h"
 #include "game/drag/rotate_to_follow_the_movement.h"
 #include "game/drag/visible_collider.h"
 #include "support/world_fixture.h"
-#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using zoravel::AnimalStateHooks;
@@ -34,19 +33,15 @@ namespace {
 // 72 pixels per world unit: at 60 frames a second, 12 pixels a frame is 10 units a second.
 class BodyHelpersTest : public testing_support::WorldTest {
  protected:
-  testing_support::SavedGameHooks savedHooks_;  // the real hooks come back after each test
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
     AnimalStateHooks::isScalingUp = nullptr;
-    VisibleCollider::overlayEnabled = false;
     Object* cam = world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>();
   }
   void TearDown() override {
-    VisibleCollider::overlayEnabled = false;
     DebugLines::lines().clear();
     WorldTest::TearDown();
   }

@@ -23,16 +23,11 @@ class BuoyancyTest : public testing_support::WorldTest {
   Water* water = nullptr;
   void SetUp() override {
     WorldTest::SetUp();
-    Audio::Reset();
     Object* o = world().CreateObject("Sea");
     water = o->AddComponent<Water>();
     water->watermesh.name = "WaterSegment";
     water->splashSounds = {"tone_a.wav"};
     water->SpawnWater(-10, 20, -3, -20);
-  }
-  void TearDown() override {
-    WorldTest::TearDown();
-    Audio::Reset();
   }
   Rigidbody2D* Body(Vec2 at, Vec2 size, float mass, float floatDepth, float rotation = 0) {
     Object* o = world().CreateObject("Body");

@@ -27,22 +27,13 @@ class CameraHandlerTest : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    Input::Reset();
     Physics2D::SetGravity({0, 0});
     GlobalVars::BackgroundDraggingEnable = false;  // the handler switches it on at start
-    GlobalVars::returnToBoatDisabled = false;
     cam = world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>();
     handler = cam->AddComponent<CameraHandler>();
-  }
-  void TearDown() override {
-    Input::Reset();
-    GlobalVars::BackgroundDraggingEnable = true;
-    GlobalVars::returnToBoatDisabled = false;
-    WorldTest::TearDown();
   }
   float CamX() const { return cam->transform().position().x; }
   float CamY() const { return cam->transform().position().y; }

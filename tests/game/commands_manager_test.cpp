@@ -13,9 +13,9 @@
 #include "engine/weather/weather_effects.h"
 #include "engine/weather/weather_effects_2d.h"
 #include "game/app/ui_manager.h"
+#include "game/common/snapshot_hooks.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/loadable_objects.h"
-#include "game/pictures/snapshot_hooks.h"
 #include "game/world/commands_manager_script.h"
 #include "support/world_fixture.h"
 
@@ -236,7 +236,6 @@ TEST_F(CommandBarTest, AReopenedPictureRestoresTheWeatherThroughItsMarker) {
   bar->GetComponent<zoravel::LoadableNonPositionalObject>()->SaveIntoGameState(snapshot);
   ASSERT_NE(snapshot.positions.Find("CommandBar"), nullptr);
   EXPECT_EQ(snapshot.positions.Find("CommandBar")->weatherStatus, WeatherStatus::Hail);
-  manager.currentGameState.reset();
 }
 
 TEST_F(CommandBarTest, HomeQuietsTheWeatherFirst) {

@@ -25,7 +25,6 @@ class DragDriverTest : public testing_support::WorldTest {
   explicit DragDriverTest(std::string assets = testing_support::GameAssets()) : WorldTest(std::move(assets)) {}
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
     DragLog::Lines().clear();
     Physics2D::SetGravity({0, 0});
     Object* cam = world().CreateObject("Main Camera");
@@ -129,7 +128,6 @@ TEST_F(DragDriverTest, SteeringSpeedIsPixelDistanceOverDamping) {
   engine::Screen::SetSize(0, 0);
   driver->FixedUpdate();
   EXPECT_EQ(body->velocity(), (Vec2{0, 0}));
-  engine::Screen::SetSize(1280, 720);
 }
 
 TEST_F(DragDriverTest, CancelledTouchEndsTheDrag) {

@@ -48,14 +48,6 @@ ZV_COMPONENT(BorderLog) {
   t.method("OnTheRightBorder", &BorderLog::OnTheRightBorder);
 }
 
-void ResetGlobals() {
-  GlobalVars::draggedObjects.Clear();
-  GlobalVars::releasedObjects.Clear();
-  GlobalVars::onBordersObjects.Clear();
-  GlobalVars::returnToBoatDisabled = false;
-  GlobalVars::BackgroundDraggingEnable = true;
-}
-
 // A 1280 x 720 screen and a camera of size 5 at the origin: the view is x in [-8.89, 8.89],
 // y in [-5, 5].
 constexpr float kHalfW = 5.0f * 1280.0f / 720.0f;
@@ -64,18 +56,11 @@ class DraggableTest : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    Input::Reset();
-    ResetGlobals();
     BorderLog::Lines().clear();
     cam = world().CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->transform().SetPosition({0, 0, -10});
     cam->AddComponent<Camera>();
-  }
-  void TearDown() override {
-    ResetGlobals();
-    WorldTest::TearDown();
   }
   // A 2 x 2 picture that can be carried.
   Draggable* Animal(const std::string& name, Vec2 at, bool mustReturnToSafe = true) {
@@ -320,17 +305,6 @@ TEST_F(FollowersTest, AnObjectSwitchedOffWhileCarriedCountsAsLetGo) {
 class DraggableSceneTest : public testing_support::WorldTest {
  protected:
   DraggableSceneTest() : WorldTest(testing_support::GameAssets()) {}
-  void SetUp() override {
-    WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    Input::Reset();
-    ResetGlobals();
-  }
-  void TearDown() override {
-    Input::Reset();
-    ResetGlobals();
-    WorldTest::TearDown();
-  }
 };
 
 TEST_F(DraggableSceneTest, LeavingASceneWithAFingerOnABodyLeavesEmptyListsBehind) {

@@ -21,7 +21,6 @@ class FollowCamerasTest : public testing_support::WorldTest {
     cam = world().CreateObject("Main Camera");
     cam->transform().SetPosition({0, 0, -10});
     target = world().CreateObject("Lion");
-    GlobalVars::returnToBoatDisabled = false;
   }
 };
 

@@ -13,7 +13,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "game/app/plain_menu.h"
+#include "game/menu/plain_menu.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
 #include "game/pictures/enable_gallery.h"
@@ -41,13 +41,7 @@ class GalleryTest : public testing_support::RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-    GameStateManager::Instance().currentGameState.reset();
     engine::Audio::ClearPlayed();
-  }
-  void TearDown() override {
-    GameStateManager::Instance().currentGameState.reset();
-    RenderTest::TearDown();
   }
 
   // A small JPEG picture in the slot, with a saved scene naming `level`.

@@ -29,10 +29,6 @@ namespace {
 class LevelTemplatesTest : public testing_support::WorldTest {
  protected:
   LevelTemplatesTest() : WorldTest(testing_support::GameAssets()) {}
-  void SetUp() override {
-    WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-  }
 };
 
 TEST_F(LevelTemplatesTest, TheCameraCarriesTheDragDriverThePanAndTheFollowersWithOneMask) {

@@ -14,11 +14,10 @@
 #include "engine/storage/key_value_store.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/magnetic_joint.h"
 #include "support/stack_yard.h"
 #include "support/world_fixture.h"
-#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using zoravel::AnimalStateHooks;
@@ -31,17 +30,10 @@ namespace {
 class MagneticJointTest : public testing_support::WorldTest {
  protected:
   MagneticJointTest() : WorldTest(testing_support::StackYardAssets()) {}
-  testing_support::SavedGameHooks savedHooks_;  // the yard's animals answer no hooks; the real ones come back after
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    KeyValueStore::Instance().DeleteAll();
-    AnimalStateHooks::isDragging = nullptr;
+    AnimalStateHooks::isDragging = nullptr;  // the yard's animals answer no hooks
     ASSERT_TRUE(world().LoadSceneNow("StackYard"));
-  }
-  void TearDown() override {
-    KeyValueStore::Instance().DeleteAll();
-    WorldTest::TearDown();
   }
   static Object* Obj(const std::string& name) { return world().Find(name); }
   static MagneticJoint* Mag(const std::string& name) { return Obj(name)->GetComponent<MagneticJoint>(); }

@@ -133,7 +133,6 @@ TEST_F(GameScenes, TheGalleryButtonOpensTheGalleryWhileItsFlagIsOn) {
   bool faded = false;
   ASSERT_TRUE(RunUntilScene("Gallery", 90, &faded));
   EXPECT_TRUE(faded);
-  KeyValueStore::Instance().DeleteAll();
 }
 
 TEST_F(GameScenes, TweakScreenTogglesAFlagByItsButton) {

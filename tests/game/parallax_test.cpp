@@ -76,7 +76,6 @@ TEST_F(ParallaxTest, CloudsDriftLeftAndWrapToTheRight) {
   CameraX(12);
   Frames(1);
   EXPECT_FLOAT_EQ(sky->transform().position().x, 12) << "the sky follows the camera";
-  engine::Screen::SetSize(1280, 720);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ class ParentalGateTest : public testing_support::RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    GlobalVars::ParentalGateIsShown = false;
     MakeCamera();
     root = world().Instantiate("Parent Gate");
     ASSERT_NE(root, nullptr);

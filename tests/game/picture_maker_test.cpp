@@ -37,7 +37,6 @@ class PictureMakerTest : public testing_support::RenderTest {
 
   void SetUp() override {
     RenderTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
     ASSERT_TRUE(world().LoadSceneNow("FakeLevel1"));
     engine::Object* canvas = world().CreateObject("Game Main Canvas");
     canvas->AddComponent<engine::Canvas>();
@@ -51,10 +50,6 @@ class PictureMakerTest : public testing_support::RenderTest {
     maker = o->GetComponent<PictureMakerManager>();
     pictures = o->GetComponent<ScreenshotPictureManager>();
     Frames(2);
-  }
-  void TearDown() override {
-    GlobalVars::BackgroundDraggingEnable = true;
-    RenderTest::TearDown();
   }
   static bool Shown(const engine::Handle<engine::Button>& b) { return b && b->object().activeInHierarchy(); }
   static std::string Slot(int i) { return engine::KeyValueStore::Instance().GetString(StorageKeys::keyForNumber(i)); }

@@ -14,10 +14,6 @@ namespace {
 
 class PictureStorageTest : public testing_support::WorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-  }
   // Fills a slot with a picture and a saved scene whose meta record says finale or not.
   void Fill(int slot, bool finale) {
     std::string key = StorageKeys::keyForNumber(slot);

@@ -12,10 +12,6 @@ namespace {
 
 class ReviewRequestsTest : public testing_support::WorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteKey("VictoryKey");
-  }
   RequestReviewOnFinale* Finale() {
     auto* r = world().CreateObject("Finale")->AddComponent<RequestReviewOnFinale>();
     Frames(1);

@@ -7,12 +7,11 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
+#include "game/common/snapshot_hooks.h"
 #include "game/pictures/game_state.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/loadable_objects.h"
-#include "game/pictures/snapshot_hooks.h"
 #include "support/world_fixture.h"
-#include "support/saved_game_hooks.h"
 
 using namespace zoravel;
 using engine::Quat;
@@ -29,7 +28,6 @@ class SavedStateTest : public testing_support::WorldTest {
     SnapshotHooks::currentWeather = [this](engine::Object&) { return weather; };
     SnapshotHooks::setWeather = [this](engine::Object&, WeatherStatus s) { restoredWeather = s; };
   }
-  testing_support::SavedGameHooks savedHooks_;  // the real hooks come back after each test
   engine::Object* Animal(const std::string& name, Vec3 at, float turn = 0) {
     engine::Object* o = world().CreateObject(name);
     o->transform().SetPosition(at);
@@ -164,7 +162,6 @@ TEST_F(SavedStateTest, RestoreMovesNamedObjectsAfterTheirStartAndTakesThemOffThe
   EXPECT_EQ(other->transform().position(), (Vec3{2, 2, 0}));
   EXPECT_EQ(removedFromIsland, (std::vector<std::string>{"Lion", "Lion"}));
   EXPECT_EQ(restoredWeather, WeatherStatus::Hail);
-  GameStateManager::Instance().currentGameState.reset();
 }
 
 TEST_F(SavedStateTest, ARestoredWeatherThatNamesNoWeatherLeavesTheDesignedOne) {
@@ -174,7 +171,6 @@ TEST_F(SavedStateTest, ARestoredWeatherThatNamesNoWeatherLeavesTheDesignedOne) {
   world().CreateObject("Commands")->AddComponent<LoadableNonPositionalObject>();
   Frames(3);
   EXPECT_FALSE(restoredWeather);
-  GameStateManager::Instance().currentGameState.reset();
 }
 
 TEST_F(SavedStateTest, MissingBrokenOrOutsidePathsLeaveNoState) {

@@ -10,7 +10,6 @@
 #include "game/app/screen_adaptation.h"
 #include "game/app/ui_manager.h"
 #include "support/render_fixture.h"
-#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using namespace zoravel;
@@ -46,10 +45,6 @@ TEST(Device, ScreenShapes) {
 class Adaptation : public RenderTest {
  protected:
   Adaptation() : RenderTest(testing_support::GameAssets(), 320, 180) {}
-  void TearDown() override {
-    Platform::language = "en";
-    RenderTest::TearDown();
-  }
   Object* MakeCanvas() {
     Object* c = world().CreateObject("Canvas");
     c->AddComponent<Canvas>();
@@ -168,7 +163,6 @@ TEST_F(Adaptation, ScreenFadeControlCoversTheViewAfterTheCamera) {
 }
 
 TEST_F(Adaptation, LoadHomeQuietsTheWeatherFirst) {
-  testing_support::SavedGameHooks savedHooks;
   std::vector<std::string> calls;
   WeatherSwitches::setLightning = [&](bool on) { calls.push_back(on ? "lightning on" : "lightning off"); };
   WeatherSwitches::setPrecipitationNone = [&] { calls.push_back("no precipitation"); };

@@ -1,7 +1,7 @@
 // The pulse and the shake.
 #include <gtest/gtest.h>
 
-#include "game/animals/small_effects.h"
+#include "game/common/small_effects.h"
 #include "support/world_fixture.h"
 
 using namespace zoravel;

@@ -13,8 +13,8 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/sound_events.h"
 #include "game/sound/skeleton_sound_events.h"
-#include "game/sound/sound_events.h"
 #include "support/world_fixture.h"
 
 using namespace zoravel;

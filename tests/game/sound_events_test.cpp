@@ -8,8 +8,8 @@
 #include "engine/audio/audio_bank.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "game/common/sound_events.h"
 #include "game/sound/skeleton_sound_events.h"
-#include "game/sound/sound_events.h"
 #include "game/sound/water_sound_definition.h"
 #include "support/world_fixture.h"
 

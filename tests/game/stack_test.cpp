@@ -14,13 +14,12 @@
 #include "engine/render/drawable.h"
 #include "engine/render/text_mesh.h"
 #include "engine/storage/key_value_store.h"
-#include "game/drag/animal_state_hooks.h"
+#include "game/common/animal_state_hooks.h"
 #include "game/drag/stack_counter.h"
 #include "game/drag/stackable_updater.h"
 #include "support/stack_log.h"
 #include "support/stack_yard.h"
 #include "support/world_fixture.h"
-#include "support/saved_game_hooks.h"
 
 using namespace engine;
 using testing_support::StackLog;
@@ -33,12 +32,9 @@ namespace {
 class StackYardTest : public testing_support::WorldTest {
  protected:
   StackYardTest() : WorldTest(testing_support::StackYardAssets()) {}
-  testing_support::SavedGameHooks savedHooks_;  // the yard's animals answer no hooks; the real ones come back after
   void SetUp() override {
     WorldTest::SetUp();
-    Screen::SetSize(1280, 720);
-    KeyValueStore::Instance().DeleteAll();
-    zoravel::AnimalStateHooks::isDragging = nullptr;
+    zoravel::AnimalStateHooks::isDragging = nullptr;  // the yard's animals answer no hooks
     zoravel::AnimalStateHooks::isScalingUp = nullptr;
     ASSERT_TRUE(world().LoadSceneNow("StackYard"));
     StackLog::Lines().clear();

@@ -96,7 +96,6 @@ TEST_F(TopIslandTest, HeldTwoSecondsOnTheSpotItShrinksAndParksWhenLetGo) {
   Frames(40);
   EXPECT_NEAR(koala->transform().position().x, spot->onTheIslandPosition.x, 1e-3) << "glided onto the spot";
   EXPECT_NEAR(koala->transform().localScale().x, 0.9f, 1e-4) << "parked animals face right";
-  GlobalVars::returnToBoatDisabled = false;
 }
 
 TEST_F(TopIslandTest, TakenOutBeforeTwoSecondsNothingHappens) {

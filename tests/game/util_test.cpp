@@ -67,7 +67,6 @@ TEST_F(UtilTest, OrthographicBoundsUseTheScreenAspect) {
     EXPECT_FLOAT_EQ(b.extents.z, 0);
     EXPECT_EQ(b.center, (Vec3{4, 0, -10}));
   }
-  engine::Screen::SetSize(1280, 720);
 }
 
 TEST_F(UtilTest, TagSearchIsPostOrder) {

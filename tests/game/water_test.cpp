@@ -58,15 +58,6 @@ ZV_COMPONENT(NodeSpy) {}
 
 class WaterTest : public testing_support::WorldTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Audio::Reset();
-    Screen::SetSize(1280, 720);
-  }
-  void TearDown() override {
-    WorldTest::TearDown();
-    Audio::Reset();
-  }
   static Water* MakeWater(float left = -5, float width = 10) {
     Object* o = world().CreateObject("Sea");
     auto* w = o->AddComponent<Water>();
@@ -451,7 +442,6 @@ TEST_F(WaterDirectorTest, MissingTemplatesOrScreensLeaveTheLevelWithoutASea) {
   cam->transform().Translate({50, 0, 0});
   Frames(2);
   EXPECT_FLOAT_EQ(d->water()->surface.xpositions[0], first);
-  Screen::SetSize(1280, 720);
 }
 
 // ---- bodies splashing in ----

@@ -36,11 +36,7 @@ class CameraScenarioTest : public testing_support::WorldTest {
   CameraScenarioTest() : WorldTest(testing_support::GameAssets()) {}
   void SetUp() override {
     WorldTest::SetUp();
-    Input::Reset();
-    Screen::SetSize(1280, 720);
     SpriteCache::Clear();
-    GlobalVars::BackgroundDraggingEnable = true;
-    GlobalVars::returnToBoatDisabled = false;
     ASSERT_TRUE(RenderDevice::InitHeadless());
     auto json = SceneFile::ReadJson(Here("assets/scenes/CameraAndBoat.json"));
     ASSERT_TRUE(json.has_value());
@@ -57,8 +53,6 @@ class CameraScenarioTest : public testing_support::WorldTest {
     WorldTest::TearDown();
     SpriteCache::Clear();
     RenderDevice::Shutdown();
-    Input::Reset();
-    GlobalVars::returnToBoatDisabled = false;
     if (cleanUp) std::filesystem::remove_all(out);
   }
   std::filesystem::path out;

@@ -28,7 +28,6 @@ class DragScenarioTest : public testing_support::WorldTest {
   DragScenarioTest() : WorldTest(testing_support::GameAssets()) {}
 
   void Open(const std::string& scene) {
-    Screen::SetSize(1280, 720);
     ASSERT_TRUE(world().LoadSceneNow(scene));
     DragLog::Lines().clear();
     for (auto& o : world().objects())

@@ -26,10 +26,6 @@ namespace {
 class SavanaHerdTest : public testing_support::RenderTest {
  protected:
   SavanaHerdTest() : RenderTest(testing_support::GameAssets(), 640, 360) {}
-  void SetUp() override {
-    RenderTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-  }
 };
 
 TEST_F(SavanaHerdTest, EightAnimalsCarriedByFingersStackAndTheMessageComesOnce) {

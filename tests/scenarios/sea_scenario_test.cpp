@@ -25,7 +25,6 @@ class SeaScenarioTest : public testing_support::RenderTest {
 };
 
 TEST_F(SeaScenarioTest, ACrateDroppedIntoTheSeaSplashesAndFloats) {
-  Audio::Reset();
   ASSERT_TRUE(world().LoadSceneNow("Sea"));
   auto out = std::filesystem::temp_directory_path() / ("zoravel-sea-" + std::to_string(::getpid()));
   if (const char* keep = std::getenv("ZORAVEL_TEST_PNG_DIR")) out = keep;

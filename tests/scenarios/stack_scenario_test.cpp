@@ -28,8 +28,6 @@ class StackScenarioTest : public testing_support::WorldTest {
 };
 
 TEST_F(StackScenarioTest, ThreeCarriedOntoTheBoatSendTheAllStackedMessageOnce) {
-  Screen::SetSize(1280, 720);
-  KeyValueStore::Instance().DeleteAll();
   ASSERT_TRUE(world().LoadSceneNow("StackYard"));
   StackLog::Lines().clear();
   auto* counter = world().FindObjectOfType<zoravel::StackCounter>();
@@ -70,8 +68,6 @@ TEST_F(StackScenarioTest, ThreeCarriedOntoTheBoatSendTheAllStackedMessageOnce) {
 }
 
 TEST_F(StackScenarioTest, FingerOnTheTopAnimalDuringTheWaitPutsTheMessageOffForAFullNewWait) {
-  Screen::SetSize(1280, 720);
-  KeyValueStore::Instance().DeleteAll();
   ASSERT_TRUE(world().LoadSceneNow("StackYard"));
   StackLog::Lines().clear();
   auto* counter = world().FindObjectOfType<zoravel::StackCounter>();

@@ -27,10 +27,6 @@ namespace {
 class WholeRoadTest : public testing_support::RenderTest {
  protected:
   WholeRoadTest() : RenderTest(testing_support::GameAssets(), 640, 360) {}
-  void SetUp() override {
-    RenderTest::SetUp();
-    engine::KeyValueStore::Instance().DeleteAll();
-  }
   static void Press(const std::string& path) {
     engine::Object* o = world().Find(path);
     ASSERT_NE(o, nullptr) << path;

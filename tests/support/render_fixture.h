@@ -25,7 +25,6 @@ class RenderTest : public WorldTest {
       : WorldTest(std::move(assets)), w_(w), h_(h) {}
   void SetUp() override {
     WorldTest::SetUp();
-    engine::Input::Reset();
     engine::Screen::SetSize(w_, h_);
     engine::SpriteCache::Clear();
     ASSERT_TRUE(engine::RenderDevice::InitHeadless());
@@ -34,8 +33,6 @@ class RenderTest : public WorldTest {
     WorldTest::TearDown();
     engine::SpriteCache::Clear();
     engine::RenderDevice::Shutdown();
-    engine::Screen::SetSize(1280, 720);
-    engine::Input::Reset();
   }
   // Another screen size, for a subclass to set in its constructor.
   void Resize(int w, int h) { w_ = w, h_ = h; }

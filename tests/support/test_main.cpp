@@ -1,4 +1,5 @@
-// Every test process gets its own temporary data folder; nothing touches the real one.
+// Every test process gets its own temporary data folder; nothing touches the real one. Every test
+// starts, and leaves, with the process-wide state reset (support/shared_state.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
+#include "support/shared_state.h"
 
 namespace {
 class DataFolderEnvironment : public ::testing::Environment {
@@ -28,10 +30,18 @@ class DataFolderEnvironment : public ::testing::Environment {
  private:
   std::filesystem::path root_;
 };
+
+// Called before each test's fixture is made and after it is gone.
+class SharedStateReset : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { testing_support::ResetSharedState(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { testing_support::ResetSharedState(); }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
   return RUN_ALL_TESTS();
 }

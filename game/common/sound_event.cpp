@@ -1,4 +1,4 @@
-#include "game/sound/sound_event.h"
+#include "game/common/sound_event.h"
 
 #include "engine/core/field_codec.h"
 

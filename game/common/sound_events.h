@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "game/sound/sound_event.h"
+#include "game/common/sound_event.h"
 
 namespace zoravel {
 

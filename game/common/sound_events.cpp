@@ -1,4 +1,4 @@
-#include "game/sound/sound_events.h"
+#include "game/common/sound_events.h"
 
 #include "engine/audio/audio_bank.h"
 #include "engine/core/log.h"

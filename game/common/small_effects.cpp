@@ -1,4 +1,4 @@
-#include "game/animals/small_effects.h"
+#include "game/common/small_effects.h"
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"

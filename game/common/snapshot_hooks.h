@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/core/object.h"
-#include "game/world/weather_status.h"
+#include "game/common/weather_status.h"
 
 namespace zoravel {
 

@@ -1,4 +1,4 @@
-#include "game/app/plain_menu.h"
+#include "game/menu/plain_menu.h"
 
 #include "engine/core/registry.h"
 #include "game/app/scene_list.h"
