@@ -602,3 +602,51 @@ INSTANTIATE_TEST_SUITE_P(PhonesAndTablets, GalleryScreens,
                                          std::make_pair(600, 375)));
 
 }  // namespace
+
+// A picture whose saved scene puts an object beyond the world reopens as a level that plays on: that
+// object keeps the place the level gives it, and the rest of the scene comes back.
+TEST_F(GalleryTest, APictureThatPutsAnObjectBeyondTheWorldReopensAsALevelThatPlaysOn) {
+  ASSERT_TRUE(world().LoadSceneNow("Savana"));
+  Frames(3);
+  const Vec3 lionAt = world().Find("Lion")->transform().position() + Vec3{2, 0.5f, 0};
+  struct Case {
+    const char* object;
+    Vec3 at;
+  };
+  const Case cases[] = {{"Main Camera", {1e30f, 1.7f, -10}}, {"Boat", {1e20f, -1.5f, 0}}, {"Lion", {3.4e38f, 0, 0}},
+                        {"Zebra", {0, -1e9f, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    ASSERT_TRUE(world().LoadSceneNow("Savana"));
+    Frames(3);
+    const Vec3 designed = world().Find(c.object)->transform().position();
+    GameState saved;
+    ObjectSituation far;
+    far.position = c.at;
+    far.rotation = engine::Quat::identity();
+    saved.positions.Set(c.object, far);
+    if (std::string(c.object) != "Lion") {
+      ObjectSituation lion;
+      lion.position = lionAt;
+      lion.rotation = engine::Quat::identity();
+      saved.positions.Set("Lion", lion);
+    }
+    PutPicture(0, {0.6f, 0.8f, 0.9f, 1}, false, "Savana", saved);
+    GameStateManager::Instance().currentGameState.reset();
+    OpenGallery();
+    TapTarget(0)->ShowBigPicture();
+    Maker()->PlayDidPress();
+    RunUntilScene("Savana");
+    ASSERT_EQ(world().activeSceneName(), "Savana");
+    Frames(120);
+    const Vec3 now = world().Find(c.object)->transform().position();
+    EXPECT_LT(std::fabs(now.x - designed.x), 50.0f) << "stays in the level";
+    EXPECT_LT(std::fabs(now.y - designed.y), 50.0f);
+    const Vec3 camera = world().Find("Main Camera")->transform().position();
+    EXPECT_TRUE(std::isfinite(camera.x) && std::fabs(camera.x) < 1000) << camera.x;
+    if (std::string(c.object) != "Lion") {
+      EXPECT_NEAR(world().Find("Lion")->transform().position().x, lionAt.x, 1e-3f) << "the sound entries come back";
+    }
+    engine::KeyValueStore::Instance().DeleteAll();
+  }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,68 @@ TEST_F(SavedStateTest, ReadingToleratesShortListsMissingMembersAndRejectsJunk) {
   EXPECT_EQ(again->positions.Find("b")->position, huge->positions.Find("b")->position);
   EXPECT_FALSE(a->isFinale);
   EXPECT_EQ(a->level, "Default");
+}
+
+// A damaged or hostile file: what would put an object outside the world is left out, and a file
+// larger or longer than any level's is refused whole.
+TEST_F(SavedStateTest, EntriesOutsideTheWorldAreLeftOutAndHugeFilesAreRefused) {
+  auto entry = [](const std::string& name, const std::string& position, const std::string& rotation = "0,0,0,1") {
+    std::string x, y, z, rx, ry, rz, rw;
+    std::stringstream p(position), r(rotation);
+    std::getline(p, x, ','), std::getline(p, y, ','), std::getline(p, z, ',');
+    std::getline(r, rx, ','), std::getline(r, ry, ','), std::getline(r, rz, ','), std::getline(r, rw, ',');
+    return std::make_pair("\"" + name + "\"", R"({"position":{"x":)" + x + R"(,"y":)" + y + R"(,"z":)" + z +
+                                                  R"(},"rotation":{"x":)" + rx + R"(,"y":)" + ry + R"(,"z":)" + rz +
+                                                  R"(,"w":)" + rw + "}}");
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a camera far away", {entry("Main Camera", "1e30,1.7,-10"), entry("Lion", "3,-1,0")}, {"Lion"}},
+      {"a lion at the float limit", {entry("Lion", "3.4e38,0,0"), entry("Boat", "2.5,-1.5,0")}, {"Boat"}},
+      {"a boat beyond reach", {entry("Boat", "1e20,-1.5,0"), entry("Zebra", "-4,-1,0")}, {"Zebra"}},
+      {"deep under the sea", {entry("Hippo", "0,-5000,0")}, {}},
+      {"a wild rotation", {entry("Giraffe", "1,1,0", "0,5926,0,0"), entry("Rhino", "1,1,0", "0,0,0,0")}, {"Rhino"}},
+      {"far but reachable", {entry("Elephant", "99999,-1,0"), entry("Crocodile", "-99999,999,0")},
+       {"Elephant", "Crocodile"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string keys, values;
+    for (const auto& [k, v] : c.entries) {
+      keys += (keys.empty() ? "" : ",") + k;
+      values += (values.empty() ? "" : ",") + v;
+    }
+    int refused = -1;
+    auto state = GameState::FromJson("{\"_keys\":[" + keys + "],\"_values\":[" + values + "]}", nullptr, &refused);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(refused, static_cast<int>(c.entries.size() - c.kept.size()));
+    ASSERT_EQ(state->positions.size(), c.kept.size());
+    for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(state->positions.entries()[i].first, c.kept[i]);
+  }
+
+  // 200,000 entries, or more bytes than any snapshot: the whole file is refused, quickly and briefly.
+  std::string keys, values;
+  for (int i = 0; i < 200000; ++i) {
+    keys += (i ? ",\"a" : "\"a") + std::to_string(i) + "\"";
+    values += i ? ",{}" : "{}";
+  }
+  const std::string many = "{\"_keys\":[" + keys + "],\"_values\":[" + values + "]}";
+  std::string why;
+  EXPECT_FALSE(GameState::FromJson(many, &why));
+  EXPECT_EQ(why, "larger than any level's snapshot");
+  std::string thousand;
+  for (int i = 0; i < 1001; ++i) thousand += i ? ",\"k\"" : "\"k\"";
+  EXPECT_FALSE(GameState::FromJson("{\"_keys\":[" + thousand + "],\"_values\":[]}", &why));
+  EXPECT_EQ(why, "more entries than any level has");
+
+  ASSERT_TRUE(engine::DataFolder::WriteFile("many.json", many));
+  engine::LogCapture log;
+  EXPECT_EQ(GameStateManager::ReadGameStateAtPath((engine::DataFolder::Root() / "many.json").string()), nullptr);
+  EXPECT_LT(log.Text().size(), 400u) << "the file is not copied into the log";
 }
 
 TEST_F(SavedStateTest, FileNamesUseTheTwelveHourClock) {
