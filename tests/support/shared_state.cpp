@@ -20,6 +20,7 @@
 #include "game/common/animal_state_hooks.h"
 #include "game/common/snapshot_hooks.h"
 #include "game/drag/visible_collider.h"
+#include "game/grownup/localise_text.h"
 #include "game/pictures/picture_registry.h"
 
 namespace testing_support {
@@ -110,6 +111,7 @@ void ResetSharedState() {
   zoravel::SceneLoader::nextSceneToLoad.reset();
   zoravel::CameraController::instance = {};
   zoravel::VisibleCollider::overlayEnabled = initial.overlayEnabled;
+  zoravel::LocaliseText::DeviceLocaleSettings::instance().languageCode = zoravel::LocaliseText::LanguageCode::device;
 
   zoravel::SnapshotHooks::isWaitingOnIsland = initial.isWaitingOnIsland;
   zoravel::SnapshotHooks::removeFromIsland = initial.removeFromIsland;
