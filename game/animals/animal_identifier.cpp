@@ -12,11 +12,12 @@ const std::vector<std::string>& Names() {
       "Unnamed",  "Brontosaurus", "Triceratops", "Glyptodon", "Spinosaurus", "Elasmosaurus", "Stegosaurus",
       "Mammouth", "TRex",         "Kangaroo",    "Kiwi",      "Echidna",     "Koala",        "Wombat",
       "Platypus", "Lemur",        "Chamaleon",   "Elephant",  "Crocodile",   "Zebra",        "Hippo",
-      "Giraffe",  "Flamingo",     "Rhino",       "Lion"};
+      "Giraffe",  "Flamingo",     "Rhino",       "Lion",      "Penguin",     "PolarBear",    "Seal",
+      "Walrus",   "ArcticFox",    "SnowyOwl",    "Reindeer",  "Puffin"};
   return names;
 }
 const bool namesRegistered = (engine::EnumNames<AnimalIdentifier::Type>::names = Names(), true);
-const bool levelNames = (engine::EnumNames<AnimalIdentifier::Level>::names = {"Savana", "Dinosaurs", "Australia"}, true);
+const bool levelNames = (engine::EnumNames<AnimalIdentifier::Level>::names = {"Savana", "Dinosaurs", "Australia", "Pole"}, true);
 }  // namespace
 
 ZV_COMPONENT(AnimalIdentifier) { t.field("type", &AnimalIdentifier::type); }

@@ -10,7 +10,7 @@ namespace zoravel {
 
 class AnimalIdentifier : public engine::Component {
  public:
-  enum class Level : int { Savana = 0, Dinosaurs = 1, Australia = 2 };
+  enum class Level : int { Savana = 0, Dinosaurs = 1, Australia = 2, Pole = 3 };
   enum class Type : int {
     Unnamed = 0,
     Brontosaurus = 1,
@@ -37,8 +37,17 @@ class AnimalIdentifier : public engine::Component {
     Flamingo = 22,
     Rhino = 23,
     Lion = 24,
+    // The polar herd, after every older kind so that no stored number moves.
+    Penguin = 25,
+    PolarBear = 26,
+    Seal = 27,
+    Walrus = 28,
+    ArcticFox = 29,
+    SnowyOwl = 30,
+    Reindeer = 31,
+    Puffin = 32,
   };
-  static constexpr int kTypeCount = 25;
+  static constexpr int kTypeCount = 33;
 
   Type type = Type::Unnamed;
 
