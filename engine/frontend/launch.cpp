@@ -12,6 +12,7 @@
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
 #include "engine/render/screenshot.h"
+#include "engine/services/links.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/data_folder.h"
 
@@ -97,8 +98,9 @@ bool StartGame(const LaunchOptions& options) {
 void FinishPendingSaves() { ImageSaver::Finish(); }
 
 int RunHeadless(const LaunchOptions& options) {
-  // No one listens to a headless run: sounds are only logged.
+  // No one listens to a headless run: sounds are only logged, and links only recorded.
   Audio::UseSilentOutput();
+  Links::recordOnly = true;
   std::optional<Scenario> scenario;
   if (!options.scenario.empty()) {
     std::string error;

@@ -27,6 +27,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_device.h"
+#include "engine/services/links.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
@@ -223,6 +224,7 @@ bool FollowProgress(int fd, double timeout, long long& frames) {
 int PlayMonkeySeed(const MonkeyOptions& options, uint32_t seed, int progressFd) {
   Random::Seed(seed);
   Audio::UseSilentOutput();
+  Links::recordOnly = true;  // a monkey that finds the grown-ups' buttons opens nothing
   Log::SetMinimumLevel(LogLevel::Warning);
   const std::vector<std::string> scenes = Project::Get().scenes();
   if (scenes.empty()) {

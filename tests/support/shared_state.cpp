@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+#include "engine/services/links.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/key_value_store.h"
 #include "game/app/global_vars.h"
@@ -90,6 +91,8 @@ void ResetSharedState() {
   engine::Platform::version = initial.version;
   engine::Time::fixedDeltaTime = initial.fixedDeltaTime;
   engine::Time::maximumDeltaTime = initial.maximumDeltaTime;
+  engine::Links::recordOnly = true;  // no test ever opens a page
+  engine::Links::Clear();
   {
     using U = engine::UsageReporting;
     U::analyticsInitializeOnStartup = initial.usage.analyticsInitializeOnStartup;
