@@ -32,7 +32,7 @@ const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraff
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
                              "elasmosaurus", "glyptodon"};
 // The polar herd.
-const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin"};
+const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"};
 
 // Every kind of every herd.
 std::vector<const char*> AllKinds() {

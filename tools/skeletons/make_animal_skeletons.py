@@ -31,7 +31,7 @@ KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhin
          "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus",
          "glyptodon"]
 # The polar herd.
-POLAR_KINDS = ["polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin"]
+POLAR_KINDS = ["polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"]
 KINDS = KINDS + POLAR_KINDS
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
