@@ -112,7 +112,8 @@ TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSp
 // (skeletons/<kind>.json), for the table names and the spaced ones.
 TEST_F(ShippedSkeletonNamesTest, EachPolarFigureHoldsTheTableNamesAndTheSpacedOnes) {
   engine::SkeletonData::ClearCache();
-  const std::vector<std::string> kinds = {"polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"};
+  const std::vector<std::string> kinds = {"polarbear", "penguin",   "walrus", "seal",
+                                          "reindeer",  "arcticfox", "puffin", "snowyowl"};
   zoravel::Animations plain;
   std::vector<std::string> wanted = TableNames(plain);
   for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);

@@ -32,7 +32,8 @@ const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraff
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
                              "elasmosaurus", "glyptodon"};
 // The polar herd.
-const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"};
+const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal",
+                                   "reindeer",  "arcticfox", "puffin", "snowyowl"};
 
 // Every kind of every herd.
 std::vector<const char*> AllKinds() {
@@ -317,7 +318,7 @@ class PrehistoricHerdPictures : public HerdPictures {
   }
 };
 
-// The polar herd in the same places, as many as there are, the savanna figures put away.
+// The polar herd in the same places: the savanna figures put away, one polar figure in each place.
 class PolarHerdPictures : public HerdPictures {
  protected:
   void SetUp() override {
