@@ -108,4 +108,22 @@ TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSp
   }
 }
 
+// The polar herd's kinds have no type yet: their figures are checked by folder name
+// (skeletons/<kind>.json), for the table names and the spaced ones.
+TEST_F(ShippedSkeletonNamesTest, EachPolarFigureHoldsTheTableNamesAndTheSpacedOnes) {
+  engine::SkeletonData::ClearCache();
+  const std::vector<std::string> kinds = {"polarbear", "penguin",   "walrus", "seal",
+                                          "reindeer",  "arcticfox", "puffin", "snowyowl"};
+  zoravel::Animations plain;
+  std::vector<std::string> wanted = TableNames(plain);
+  for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
+  for (const std::string& kind : kinds) {
+    const std::string path = "skeletons/" + kind + ".json";
+    ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
+    auto data = engine::SkeletonData::Load(path);
+    ASSERT_TRUE(data) << path;
+    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+  }
+}
+
 }  // namespace

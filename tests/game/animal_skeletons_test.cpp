@@ -31,6 +31,16 @@ const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraff
                              // the prehistoric herd
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
                              "elasmosaurus", "glyptodon"};
+// The polar herd.
+const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal",
+                                   "reindeer",  "arcticfox", "puffin", "snowyowl"};
+
+// Every kind of every herd.
+std::vector<const char*> AllKinds() {
+  std::vector<const char*> all(std::begin(kKinds), std::end(kKinds));
+  all.insert(all.end(), std::begin(kPolarKinds), std::end(kPolarKinds));
+  return all;
+}
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
@@ -116,7 +126,7 @@ std::string MouthAt(const SkeletonData& d, const AnimationData& a, float t) { re
 TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) {
   std::set<std::string> soundEvents(SkeletonSoundEvents::kEventNames,
                                     SkeletonSoundEvents::kEventNames + SkeletonSoundEvents::kEventNameCount);
-  for (const char* kind : kKinds) {
+  for (const char* kind : AllKinds()) {
     SCOPED_TRACE(kind);
     auto data = SkeletonData::Load(std::string("skeletons/") + kind + ".json");
     ASSERT_NE(data, nullptr);
@@ -197,7 +207,7 @@ TEST_F(AnimalSkeletons, EveryKindHasEveryAnimationTheGameAsksForAndEachBehaves) 
 }
 
 TEST_F(AnimalSkeletons, SetupPoseMatchesTheArtsRig) {
-  for (const char* kind : kKinds) {
+  for (const char* kind : AllKinds()) {
     SCOPED_TRACE(kind);
     auto rig = Rig(kind);
     ASSERT_TRUE(rig.is_object());
@@ -308,11 +318,39 @@ class PrehistoricHerdPictures : public HerdPictures {
   }
 };
 
+// The polar herd in the same places: the savanna figures put away, one polar figure in each place.
+class PolarHerdPictures : public HerdPictures {
+ protected:
+  void SetUp() override {
+    HerdPictures::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<SkeletonAnimation*> polar;
+    for (size_t i = 0; i < herd.size(); ++i) {
+      Object* place = &herd[i]->object();
+      if (i < std::size(kPolarKinds)) {
+        Object* o = world().CreateObject(kPolarKinds[i]);
+        o->transform().SetPosition(place->transform().position());
+        auto* f = o->AddComponent<SkeletonAnimation>();
+        f->skeletonDataAsset = std::string("skeletons/savanna/") + kPolarKinds[i] + ".json";
+        f->animationName = "swing";
+        f->timeScale = 0;
+        f->sortingOrder = 1;
+        polar.push_back(f);
+      }
+      place->SetActive(false);
+    }
+    herd = polar;
+    pictures = "polar_herd_";
+  }
+};
+
 bool IsSky(Rgba p) { return std::abs(p.r - 0xbf) < 6 && std::abs(p.g - 0xe3) < 6 && std::abs(p.b - 0xf5) < 6; }
 
 TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
 TEST_F(PrehistoricHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+TEST_F(PolarHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
 void HerdPictures::DrawsInItsPosesAndBlinks() {
   const std::pair<const char*, float> poses[] = {

@@ -30,6 +30,9 @@ KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhin
          # the prehistoric herd
          "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus",
          "glyptodon"]
+# The polar herd.
+POLAR_KINDS = ["polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"]
+KINDS = KINDS + POLAR_KINDS
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
 # Cubic Beziers that follow a sine closely: from a zero crossing out to a peak, and back in.
