@@ -85,7 +85,10 @@ TEST(Log, ACaptureEndingWhileOthersWriteLeavesTheLogWorking) {
       EXPECT_TRUE(inner.Contains("main " + std::to_string(i)));
     }
   });
-  EXPECT_GT(outer.Count(LogLevel::Info), 0);
+  // Once the inner captures are gone the outer one is the sink again (whether any writer's line
+  // reached it meanwhile depends on the threads' timing, so that is not asked).
+  engine::Log::Info("outer again");
+  EXPECT_TRUE(outer.Contains("info: outer again")) << "the capture that was installed first gets lines again";
   LogCapture after;
   engine::Log::Warn("still here");
   EXPECT_EQ(after.Text(), "warning: still here\n");
