@@ -1,6 +1,6 @@
 // The figures hold every animation name their state component plays: the fixtures, each of the
-// eight savanna figures in assets/skeletons, and every figure of the prehistoric herd (a missing
-// figure fails too).
+// eight savanna figures in assets/skeletons, and every figure of the prehistoric herd and of the
+// Australian herd (a missing figure fails too).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -98,6 +98,24 @@ TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSp
   for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
   for (Type kind : kinds) {
     // The skeleton of a kind is its type name in lower case ("TRex": skeletons/trex.json).
+    std::string file = zoravel::AnimalIdentifier::TypeName(kind);
+    for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = "skeletons/" + file + ".json";
+    ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
+    auto data = engine::SkeletonData::Load(path);
+    ASSERT_TRUE(data) << path;
+    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
+  }
+}
+
+TEST_F(ShippedSkeletonNamesTest, EachAustralianFigureHoldsTheTableNamesAndTheSpacedOnes) {
+  engine::SkeletonData::ClearCache();
+  using Type = zoravel::AnimalIdentifier::Type;
+  const std::vector<Type> kinds = {Type::Kangaroo};
+  zoravel::Animations plain;
+  std::vector<std::string> wanted = TableNames(plain);
+  for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
+  for (Type kind : kinds) {
     std::string file = zoravel::AnimalIdentifier::TypeName(kind);
     for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string path = "skeletons/" + file + ".json";

@@ -1,4 +1,5 @@
-// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd and the prehistoric one):
+// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd, the prehistoric one and the
+// Australian one):
 // every animation the animals' state components play is there, loops loop, variations return to
 // the idle pose, eyes and mouths swap where they should, events are ones that have sounds, joints
 // stay gentle; and each whole herd drawn through its skeletons in a few poses (kept as pictures
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,12 @@ namespace {
 const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
                              // the prehistoric herd
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
-                             "elasmosaurus", "glyptodon"};
+                             "elasmosaurus", "glyptodon",
+                             // the Australian herd
+                             "kangaroo"};
+
+// The Australian herd, in the order of its pictures' places.
+const char* const kAustralianKinds[] = {"kangaroo"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
@@ -234,6 +242,57 @@ TEST_F(AnimalSkeletons, SetupPoseMatchesTheArtsRig) {
   }
 }
 
+// The size an SVG file says it has, or (0, 0).
+std::pair<int, int> SvgSize(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch m;
+  const std::string t = text.str();
+  if (!std::regex_search(t, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\""))) return {0, 0};
+  return {std::stoi(m[1]), std::stoi(m[2])};
+}
+
+TEST_F(AnimalSkeletons, EachRigsPicturesAreThereAtTheirSizesAndItsColliderStandsFlat) {
+  for (const char* kind : kKinds) {
+    SCOPED_TRACE(kind);
+    auto rig = Rig(kind);
+    ASSERT_TRUE(rig.is_object());
+    const std::string folder = std::string(testing_support::GameAssets()) + "/art/animals/" + kind + "/";
+    auto full = SvgSize(folder + rig["full"].get<std::string>());
+    EXPECT_NEAR(full.first, rig["fullSize"][0].get<float>() * 100, 0.5f);
+    EXPECT_NEAR(full.second, rig["fullSize"][1].get<float>() * 100, 0.5f);
+    // Big enough for a finger to grab.
+    EXPECT_GE(rig["fullSize"][0].get<float>(), 1.6f);
+    for (const auto& p : rig["parts"]) {
+      auto size = SvgSize(folder + p["file"].get<std::string>());
+      EXPECT_EQ(size.first, p["size"][0].get<int>()) << p["file"];
+      EXPECT_EQ(size.second, p["size"][1].get<int>()) << p["file"];
+      // A part drawn in several colours has the same picture size in each.
+      if (p.contains("colors"))
+        for (const auto& [color, file] : p["colors"].items()) {
+          EXPECT_EQ(SvgSize(folder + file.get<std::string>()), size) << file;
+        }
+    }
+    // A convex collider of at most eight points, counter-clockwise, on a flat bottom edge.
+    const auto& c = rig["collider"];
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_LE(c.size(), 8u);
+    const size_t n = c.size();
+    float lowest = 1e9f;
+    for (const auto& q : c) lowest = std::min(lowest, q[1].get<float>());
+    int onBottom = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Vec2 a{c[i][0].get<float>(), c[i][1].get<float>()};
+      Vec2 b{c[(i + 1) % n][0].get<float>(), c[(i + 1) % n][1].get<float>()};
+      Vec2 d{c[(i + 2) % n][0].get<float>(), c[(i + 2) % n][1].get<float>()};
+      EXPECT_GT((b.x - a.x) * (d.y - b.y) - (b.y - a.y) * (d.x - b.x), 0.0f) << "corner " << (i + 1) % n;
+      if (std::fabs(a.y - lowest) < 1e-3f) ++onBottom;
+    }
+    EXPECT_GE(onBottom, 2);
+  }
+}
+
 // The herd on a light sky, two rows of four, each drawn through its skeleton.
 class HerdPictures : public RenderTest {
  protected:
@@ -308,11 +367,38 @@ class PrehistoricHerdPictures : public HerdPictures {
   }
 };
 
+// The Australian herd in the same places, as many as it has.
+class AustralianHerdPictures : public HerdPictures {
+ protected:
+  void SetUp() override {
+    HerdPictures::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<SkeletonAnimation*> australian;
+    size_t i = 0;
+    for (const char* kind : kAustralianKinds) {
+      Object* place = &herd[i++]->object();
+      Object* o = world().CreateObject(kind);
+      o->transform().SetPosition(place->transform().position());
+      auto* f = o->AddComponent<SkeletonAnimation>();
+      f->skeletonDataAsset = std::string("skeletons/savanna/") + kind + ".json";
+      f->animationName = "swing";
+      f->timeScale = 0;
+      f->sortingOrder = 1;
+      australian.push_back(f);
+    }
+    for (SkeletonAnimation* f : herd) f->object().SetActive(false);
+    herd = australian;
+    pictures = "australian_herd_";
+  }
+};
+
 bool IsSky(Rgba p) { return std::abs(p.r - 0xbf) < 6 && std::abs(p.g - 0xe3) < 6 && std::abs(p.b - 0xf5) < 6; }
 
 TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
 TEST_F(PrehistoricHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+TEST_F(AustralianHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
 void HerdPictures::DrawsInItsPosesAndBlinks() {
   const std::pair<const char*, float> poses[] = {
