@@ -35,10 +35,10 @@ const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraff
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
                              "elasmosaurus", "glyptodon",
                              // the Australian herd
-                             "kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna"};
+                             "kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur"};
 
 // The Australian herd, in the order of its pictures' places.
-const char* const kAustralianKinds[] = {"kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna"};
+const char* const kAustralianKinds[] = {"kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
