@@ -111,7 +111,8 @@ TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSp
 TEST_F(ShippedSkeletonNamesTest, EachAustralianFigureHoldsTheTableNamesAndTheSpacedOnes) {
   engine::SkeletonData::ClearCache();
   using Type = zoravel::AnimalIdentifier::Type;
-  const std::vector<Type> kinds = {Type::Kangaroo, Type::Koala, Type::Platypus, Type::Kiwi, Type::Wombat, Type::Echidna, Type::Lemur};
+  const std::vector<Type> kinds = {Type::Kangaroo, Type::Koala,   Type::Platypus, Type::Kiwi,
+                                   Type::Wombat,   Type::Echidna, Type::Lemur,    Type::Chamaleon};
   zoravel::Animations plain;
   std::vector<std::string> wanted = TableNames(plain);
   for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);

@@ -20,6 +20,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/anim/skeleton_data.h"
+#include "game/animals/animation.h"
 #include "game/sound/skeleton_sound_events.h"
 #include "support/render_fixture.h"
 
@@ -35,10 +36,11 @@ const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraff
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
                              "elasmosaurus", "glyptodon",
                              // the Australian herd
-                             "kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur"};
+                             "kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur", "chamaleon"};
 
 // The Australian herd, in the order of its pictures' places.
-const char* const kAustralianKinds[] = {"kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur"};
+const char* const kAustralianKinds[] = {"kangaroo", "koala",   "platypus", "kiwi",
+                                        "wombat",   "echidna", "lemur",    "chamaleon"};
 
 // What each name must be: looping or played once, and what happens to the eyes and the mouth.
 enum class Eyes { Open, BlinksOnce, Closed, PeeksOnce };
@@ -239,6 +241,73 @@ TEST_F(AnimalSkeletons, SetupPoseMatchesTheArtsRig) {
         }
     }
     EXPECT_EQ(drawn, expected);
+  }
+}
+
+// The chameleon takes the colours its rig lists: every name of the animation table has a variant in
+// each of them that moves as the plain one does and shows the coloured pictures; the plain names
+// show its own.
+TEST_F(AnimalSkeletons, TheChameleonHasEveryAnimationInEveryColour) {
+  auto rig = Rig("chamaleon");
+  ASSERT_TRUE(rig.is_object());
+  ASSERT_TRUE(rig.contains("colors"));
+  std::vector<std::string> colors = rig["colors"].get<std::vector<std::string>>();
+  // The colour a colour giver hands out when the scene sets none.
+  EXPECT_NE(std::find(colors.begin(), colors.end(), "green"), colors.end());
+  EXPECT_GE(colors.size(), 4u);
+  auto data = SkeletonData::Load("skeletons/chamaleon.json");
+  ASSERT_NE(data, nullptr);
+  std::vector<std::pair<std::string, nlohmann::json>> coloured;  // slot name, its part's colour files
+  for (const auto& p : rig["parts"])
+    if (p.contains("colors")) coloured.push_back({p["name"].get<std::string>(), p["colors"]});
+  ASSERT_FALSE(coloured.empty());
+  const std::string folder = "art/animals/chamaleon/";
+  zoravel::Animations plain;
+  for (int v = 1; v <= 8; ++v) {
+    const auto animation = static_cast<zoravel::Animation>(v);
+    const AnimationData* own = data->FindAnimation(plain.animationName(animation));
+    ASSERT_NE(own, nullptr) << plain.animationName(animation);
+    for (const auto& [slot, files] : coloured) {
+      EXPECT_EQ(PictureAt(*data, *own, slot.c_str(), 0), slot);
+      EXPECT_EQ(PictureAt(*data, *own, slot.c_str(), own->duration), slot);
+    }
+    for (const std::string& color : colors) {
+      zoravel::Animations table;
+      table.modifier = color;
+      const std::string name = table.animationName(animation);
+      SCOPED_TRACE(name);
+      const AnimationData* a = data->FindAnimation(name);
+      ASSERT_NE(a, nullptr);
+      EXPECT_FLOAT_EQ(a->duration, own->duration);
+      for (const auto& [slot, files] : coloured) {
+        ASSERT_TRUE(files.contains(color)) << slot;
+        int s = data->FindSlot(slot.c_str());
+        ASSERT_GE(s, 0) << slot;
+        for (float share : {0.0f, 0.5f, 1.0f}) {
+          std::string shown = PictureAt(*data, *a, slot.c_str(), a->duration * share);
+          EXPECT_EQ(shown, slot + "_" + color);
+          for (const auto& at : data->slots[static_cast<size_t>(s)].attachments) {
+            if (at.name == shown) {
+              EXPECT_EQ(at.image, folder + files[color].get<std::string>());
+            }
+          }
+        }
+      }
+      // The same motion, blinks, mouth and events as its own animation.
+      for (int i = 0; i <= 40; ++i) {
+        float t = a->duration * static_cast<float>(i) / 40;
+        auto x = Values(*a, t), y = Values(*own, t);
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], y[j], 1e-4f);
+        EXPECT_EQ(EyesAt(*data, *a, t), EyesAt(*data, *own, t));
+        EXPECT_EQ(MouthAt(*data, *a, t), MouthAt(*data, *own, t));
+      }
+      ASSERT_EQ(a->events.size(), own->events.size());
+      for (size_t j = 0; j < a->events.size(); ++j) {
+        EXPECT_EQ(a->events[j].event, own->events[j].event);
+        EXPECT_FLOAT_EQ(a->events[j].time, own->events[j].time);
+      }
+    }
   }
 }
 

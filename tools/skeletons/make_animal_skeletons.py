@@ -36,7 +36,7 @@ KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhin
          "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus", "elasmosaurus",
          "glyptodon"]
 # The Australian herd.
-AUSTRALIA_KINDS = ["kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur"]
+AUSTRALIA_KINDS = ["kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur", "chamaleon"]
 KINDS += AUSTRALIA_KINDS
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
