@@ -469,6 +469,40 @@ TEST_F(PrehistoricHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPos
 
 TEST_F(AustralianHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
+// The chameleon drawn in its own colour and in each colour of its rig: its body shows each of them,
+// and no two alike.
+TEST_F(AustralianHerdPictures, TheChameleonDrawsInEachOfItsColours) {
+  std::ifstream in(std::string(testing_support::GameAssets()) + "/art/animals/chamaleon/rig.json");
+  auto rig = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(rig.is_object());
+  SkeletonAnimation* chameleon = nullptr;
+  for (SkeletonAnimation* f : herd)
+    if (f->object().name == "chamaleon") chameleon = f;
+  ASSERT_NE(chameleon, nullptr);
+  std::vector<std::string> names = {"swing"};
+  for (const auto& c : rig["colors"]) names.push_back("swing_" + c.get<std::string>());
+  std::vector<Rgba> bodies;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(chameleon->SetAnimation(0, name, true));
+    chameleon->timeScale = 1;
+    chameleon->Advance(0.6f);
+    chameleon->timeScale = 0;
+    Frames(1);
+    Bitmap img = Frame();
+    Keep(img, "chameleon_" + name);
+    Vec2 body;
+    ASSERT_TRUE(Centre(*chameleon, "/body" + (name == "swing" ? std::string() : name.substr(5)) + ".svg", body));
+    bodies.push_back(At(img, body));
+    EXPECT_FALSE(IsSky(bodies.back()));
+  }
+  for (size_t i = 0; i < bodies.size(); ++i)
+    for (size_t j = i + 1; j < bodies.size(); ++j) {
+      const Rgba a = bodies[i], b = bodies[j];
+      EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60) << names[i] << " and " << names[j];
+    }
+}
+
 void HerdPictures::DrawsInItsPosesAndBlinks() {
   const std::pair<const char*, float> poses[] = {
       {"swing", 0.6f}, {"happy", 0.3f}, {"fly", 0.25f}, {"underwater", 0.75f}};
