@@ -1,6 +1,6 @@
 // The figures hold every animation name their state component plays: the fixtures, each of the
-// eight savanna figures in assets/skeletons, and every figure of the prehistoric herd (a missing
-// figure fails too).
+// eight savanna figures in assets/skeletons, and every figure of the prehistoric herd and of the
+// Australian herd (a missing figure fails too).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -88,11 +88,18 @@ TEST_F(ShippedSkeletonNamesTest, EachSavannaFigureShipsAndHoldsTheSpacedNamesAnd
     ADD_FAILURE() << p;
 }
 
-TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSpacedOnes) {
+// The herds of the other levels play the table names (and keep the spaced ones too).
+TEST_F(ShippedSkeletonNamesTest, EachFigureOfTheOtherHerdsHoldsTheTableNamesAndTheSpacedOnes) {
   engine::SkeletonData::ClearCache();
   using Type = zoravel::AnimalIdentifier::Type;
-  const std::vector<Type> kinds = {Type::TRex,     Type::Triceratops, Type::Brontosaurus, Type::Stegosaurus,
-                                   Type::Mammouth, Type::Spinosaurus, Type::Elasmosaurus, Type::Glyptodon};
+  const std::vector<Type> kinds = {
+      Type::TRex,     Type::Triceratops, Type::Brontosaurus, Type::Stegosaurus, Type::Mammouth,  Type::Spinosaurus,
+      Type::Elasmosaurus, Type::Glyptodon,                                                                  // prehistoric
+      Type::Kangaroo, Type::Koala,       Type::Platypus,     Type::Kiwi,        Type::Wombat,    Type::Echidna,
+      Type::Lemur,    Type::Chamaleon,                                                                      // Australian
+      Type::PolarBear, Type::Penguin,    Type::Walrus,       Type::Seal,        Type::Reindeer,  Type::ArcticFox,
+      Type::Puffin,   Type::SnowyOwl,                                                                       // polar
+  };
   zoravel::Animations plain;
   std::vector<std::string> wanted = TableNames(plain);
   for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
@@ -101,24 +108,6 @@ TEST_F(ShippedSkeletonNamesTest, EachPrehistoricFigureHoldsTheTableNamesAndTheSp
     std::string file = zoravel::AnimalIdentifier::TypeName(kind);
     for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string path = "skeletons/" + file + ".json";
-    ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
-    auto data = engine::SkeletonData::Load(path);
-    ASSERT_TRUE(data) << path;
-    for (const auto& n : Missing(*data, wanted)) ADD_FAILURE() << path << " lacks \"" << n << "\"";
-  }
-}
-
-// The polar herd's kinds have no type yet: their figures are checked by folder name
-// (skeletons/<kind>.json), for the table names and the spaced ones.
-TEST_F(ShippedSkeletonNamesTest, EachPolarFigureHoldsTheTableNamesAndTheSpacedOnes) {
-  engine::SkeletonData::ClearCache();
-  const std::vector<std::string> kinds = {"polarbear", "penguin",   "walrus", "seal",
-                                          "reindeer",  "arcticfox", "puffin", "snowyowl"};
-  zoravel::Animations plain;
-  std::vector<std::string> wanted = TableNames(plain);
-  for (const auto& n : zoravel::AnimalState::AnimationNames()) wanted.push_back(n);
-  for (const std::string& kind : kinds) {
-    const std::string path = "skeletons/" + kind + ".json";
     ASSERT_TRUE(engine::Assets::Exists(engine::Assets::Path(path))) << path;
     auto data = engine::SkeletonData::Load(path);
     ASSERT_TRUE(data) << path;

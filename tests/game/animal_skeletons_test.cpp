@@ -1,4 +1,5 @@
-// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd and the prehistoric one):
+// The animals' skeletons (assets/skeletons/<kind>.json, the savanna herd, the prehistoric one and the
+// Australian one):
 // every animation the animals' state components play is there, loops loop, variations return to
 // the idle pose, eyes and mouths swap where they should, events are ones that have sounds, joints
 // stay gentle; and each whole herd drawn through its skeletons in a few poses (kept as pictures
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/anim/skeleton_data.h"
+#include "game/animals/animation.h"
 #include "game/sound/skeleton_sound_events.h"
 #include "support/render_fixture.h"
 
@@ -30,7 +34,13 @@ namespace {
 const char* const kKinds[] = {"elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhino", "lion",
                              // the prehistoric herd
                              "trex", "triceratops", "brontosaurus", "stegosaurus", "mammouth", "spinosaurus",
-                             "elasmosaurus", "glyptodon"};
+                             "elasmosaurus", "glyptodon",
+                             // the Australian herd
+                             "kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur", "chamaleon"};
+
+// The Australian herd, in the order of its pictures' places.
+const char* const kAustralianKinds[] = {"kangaroo", "koala",   "platypus", "kiwi",
+                                        "wombat",   "echidna", "lemur",    "chamaleon"};
 // The polar herd.
 const char* const kPolarKinds[] = {"polarbear", "penguin", "walrus", "seal",
                                    "reindeer",  "arcticfox", "puffin", "snowyowl"};
@@ -244,6 +254,124 @@ TEST_F(AnimalSkeletons, SetupPoseMatchesTheArtsRig) {
   }
 }
 
+// The chameleon takes the colours its rig lists: every name of the animation table has a variant in
+// each of them that moves as the plain one does and shows the coloured pictures; the plain names
+// show its own.
+TEST_F(AnimalSkeletons, TheChameleonHasEveryAnimationInEveryColour) {
+  auto rig = Rig("chamaleon");
+  ASSERT_TRUE(rig.is_object());
+  ASSERT_TRUE(rig.contains("colors"));
+  std::vector<std::string> colors = rig["colors"].get<std::vector<std::string>>();
+  // The colour a colour giver hands out when the scene sets none.
+  EXPECT_NE(std::find(colors.begin(), colors.end(), "green"), colors.end());
+  EXPECT_GE(colors.size(), 4u);
+  auto data = SkeletonData::Load("skeletons/chamaleon.json");
+  ASSERT_NE(data, nullptr);
+  std::vector<std::pair<std::string, nlohmann::json>> coloured;  // slot name, its part's colour files
+  for (const auto& p : rig["parts"])
+    if (p.contains("colors")) coloured.push_back({p["name"].get<std::string>(), p["colors"]});
+  ASSERT_FALSE(coloured.empty());
+  const std::string folder = "art/animals/chamaleon/";
+  zoravel::Animations plain;
+  for (int v = 1; v <= 8; ++v) {
+    const auto animation = static_cast<zoravel::Animation>(v);
+    const AnimationData* own = data->FindAnimation(plain.animationName(animation));
+    ASSERT_NE(own, nullptr) << plain.animationName(animation);
+    for (const auto& [slot, files] : coloured) {
+      EXPECT_EQ(PictureAt(*data, *own, slot.c_str(), 0), slot);
+      EXPECT_EQ(PictureAt(*data, *own, slot.c_str(), own->duration), slot);
+    }
+    for (const std::string& color : colors) {
+      zoravel::Animations table;
+      table.modifier = color;
+      const std::string name = table.animationName(animation);
+      SCOPED_TRACE(name);
+      const AnimationData* a = data->FindAnimation(name);
+      ASSERT_NE(a, nullptr);
+      EXPECT_FLOAT_EQ(a->duration, own->duration);
+      for (const auto& [slot, files] : coloured) {
+        ASSERT_TRUE(files.contains(color)) << slot;
+        int s = data->FindSlot(slot.c_str());
+        ASSERT_GE(s, 0) << slot;
+        for (float share : {0.0f, 0.5f, 1.0f}) {
+          std::string shown = PictureAt(*data, *a, slot.c_str(), a->duration * share);
+          EXPECT_EQ(shown, slot + "_" + color);
+          for (const auto& at : data->slots[static_cast<size_t>(s)].attachments) {
+            if (at.name == shown) {
+              EXPECT_EQ(at.image, folder + files[color].get<std::string>());
+            }
+          }
+        }
+      }
+      // The same motion, blinks, mouth and events as its own animation.
+      for (int i = 0; i <= 40; ++i) {
+        float t = a->duration * static_cast<float>(i) / 40;
+        auto x = Values(*a, t), y = Values(*own, t);
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], y[j], 1e-4f);
+        EXPECT_EQ(EyesAt(*data, *a, t), EyesAt(*data, *own, t));
+        EXPECT_EQ(MouthAt(*data, *a, t), MouthAt(*data, *own, t));
+      }
+      ASSERT_EQ(a->events.size(), own->events.size());
+      for (size_t j = 0; j < a->events.size(); ++j) {
+        EXPECT_EQ(a->events[j].event, own->events[j].event);
+        EXPECT_FLOAT_EQ(a->events[j].time, own->events[j].time);
+      }
+    }
+  }
+}
+
+// The size an SVG file says it has, or (0, 0).
+std::pair<int, int> SvgSize(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch m;
+  const std::string t = text.str();
+  if (!std::regex_search(t, m, std::regex("width=\"([0-9]+)\" height=\"([0-9]+)\""))) return {0, 0};
+  return {std::stoi(m[1]), std::stoi(m[2])};
+}
+
+TEST_F(AnimalSkeletons, EachRigsPicturesAreThereAtTheirSizesAndItsColliderStandsFlat) {
+  for (const char* kind : kKinds) {
+    SCOPED_TRACE(kind);
+    auto rig = Rig(kind);
+    ASSERT_TRUE(rig.is_object());
+    const std::string folder = std::string(testing_support::GameAssets()) + "/art/animals/" + kind + "/";
+    auto full = SvgSize(folder + rig["full"].get<std::string>());
+    EXPECT_NEAR(full.first, rig["fullSize"][0].get<float>() * 100, 0.5f);
+    EXPECT_NEAR(full.second, rig["fullSize"][1].get<float>() * 100, 0.5f);
+    // Big enough for a finger to grab.
+    EXPECT_GE(rig["fullSize"][0].get<float>(), 1.6f);
+    for (const auto& p : rig["parts"]) {
+      auto size = SvgSize(folder + p["file"].get<std::string>());
+      EXPECT_EQ(size.first, p["size"][0].get<int>()) << p["file"];
+      EXPECT_EQ(size.second, p["size"][1].get<int>()) << p["file"];
+      // A part drawn in several colours has the same picture size in each.
+      if (p.contains("colors"))
+        for (const auto& [color, file] : p["colors"].items()) {
+          EXPECT_EQ(SvgSize(folder + file.get<std::string>()), size) << file;
+        }
+    }
+    // A convex collider of at most eight points, counter-clockwise, on a flat bottom edge.
+    const auto& c = rig["collider"];
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_LE(c.size(), 8u);
+    const size_t n = c.size();
+    float lowest = 1e9f;
+    for (const auto& q : c) lowest = std::min(lowest, q[1].get<float>());
+    int onBottom = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Vec2 a{c[i][0].get<float>(), c[i][1].get<float>()};
+      Vec2 b{c[(i + 1) % n][0].get<float>(), c[(i + 1) % n][1].get<float>()};
+      Vec2 d{c[(i + 2) % n][0].get<float>(), c[(i + 2) % n][1].get<float>()};
+      EXPECT_GT((b.x - a.x) * (d.y - b.y) - (b.y - a.y) * (d.x - b.x), 0.0f) << "corner " << (i + 1) % n;
+      if (std::fabs(a.y - lowest) < 1e-3f) ++onBottom;
+    }
+    EXPECT_GE(onBottom, 2);
+  }
+}
+
 // The herd on a light sky, two rows of four, each drawn through its skeleton.
 class HerdPictures : public RenderTest {
  protected:
@@ -344,6 +472,31 @@ class PolarHerdPictures : public HerdPictures {
   }
 };
 
+// The Australian herd in the same places, as many as it has.
+class AustralianHerdPictures : public HerdPictures {
+ protected:
+  void SetUp() override {
+    HerdPictures::SetUp();
+    if (HasFatalFailure()) return;
+    std::vector<SkeletonAnimation*> australian;
+    size_t i = 0;
+    for (const char* kind : kAustralianKinds) {
+      Object* place = &herd[i++]->object();
+      Object* o = world().CreateObject(kind);
+      o->transform().SetPosition(place->transform().position());
+      auto* f = o->AddComponent<SkeletonAnimation>();
+      f->skeletonDataAsset = std::string("skeletons/savanna/") + kind + ".json";
+      f->animationName = "swing";
+      f->timeScale = 0;
+      f->sortingOrder = 1;
+      australian.push_back(f);
+    }
+    for (SkeletonAnimation* f : herd) f->object().SetActive(false);
+    herd = australian;
+    pictures = "australian_herd_";
+  }
+};
+
 bool IsSky(Rgba p) { return std::abs(p.r - 0xbf) < 6 && std::abs(p.g - 0xe3) < 6 && std::abs(p.b - 0xf5) < 6; }
 
 TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
@@ -351,6 +504,42 @@ TEST_F(HerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks
 TEST_F(PrehistoricHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
 
 TEST_F(PolarHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+TEST_F(AustralianHerdPictures, TheHerdDrawsInItsPosesAndBlinks) { DrawsInItsPosesAndBlinks(); }
+
+// The chameleon drawn in its own colour and in each colour of its rig: its body shows each of them,
+// and no two alike.
+TEST_F(AustralianHerdPictures, TheChameleonDrawsInEachOfItsColours) {
+  std::ifstream in(std::string(testing_support::GameAssets()) + "/art/animals/chamaleon/rig.json");
+  auto rig = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(rig.is_object());
+  SkeletonAnimation* chameleon = nullptr;
+  for (SkeletonAnimation* f : herd)
+    if (f->object().name == "chamaleon") chameleon = f;
+  ASSERT_NE(chameleon, nullptr);
+  std::vector<std::string> names = {"swing"};
+  for (const auto& c : rig["colors"]) names.push_back("swing_" + c.get<std::string>());
+  std::vector<Rgba> bodies;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(chameleon->SetAnimation(0, name, true));
+    chameleon->timeScale = 1;
+    chameleon->Advance(0.6f);
+    chameleon->timeScale = 0;
+    Frames(1);
+    Bitmap img = Frame();
+    Keep(img, "chameleon_" + name);
+    Vec2 body;
+    ASSERT_TRUE(Centre(*chameleon, "/body" + (name == "swing" ? std::string() : name.substr(5)) + ".svg", body));
+    bodies.push_back(At(img, body));
+    EXPECT_FALSE(IsSky(bodies.back()));
+  }
+  for (size_t i = 0; i < bodies.size(); ++i)
+    for (size_t j = i + 1; j < bodies.size(); ++j) {
+      const Rgba a = bodies[i], b = bodies[j];
+      EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60) << names[i] << " and " << names[j];
+    }
+}
 
 void HerdPictures::DrawsInItsPosesAndBlinks() {
   const std::pair<const char*, float> poses[] = {

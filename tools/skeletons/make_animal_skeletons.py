@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the skeletons of the savanna animals and of the prehistoric herd, assets/skeletons/<kind>.json,
-from the rigs of their art (assets/art/animals/<kind>/rig.json: pivots, positions, parents, draw order).
+"""Writes the skeletons of the savanna animals, of the prehistoric herd and of the Australian herd,
+assets/skeletons/<kind>.json, from the rigs of their art (assets/art/animals/<kind>/rig.json: pivots, positions, parents, draw order).
 
 Every skeleton gets the same set of animations, tuned per kind where a part calls for it:
   "swing"        idle: breathing bob (feet stay planted), head nod, tail sway, ears, trunk, arms, sail
@@ -16,6 +16,11 @@ Every skeleton gets the same set of animations, tuned per kind where a part call
 and the underscore names of the animation vocabulary ("swing_blink", "flying", "flying_blink",
 "underwater_blink") as copies. Joints stay within about +-20 degrees, so parts that join the body
 without an outline never show a seam.
+
+The Australian herd adds two things: the kangaroo's joey bobs in its pouch along with every
+animation, and a rig that lists "colors" (the chameleon) gets, for each colour, its coloured parts'
+pictures in their slots and a variant of every name of the animation table that shows them
+("swing_red", "flying_blink_red"); its own animations show its own pictures.
 
 Run from the repository root:  python3 tools/skeletons/make_animal_skeletons.py
 (deterministic; writes one file per kind and prints their names).
@@ -33,6 +38,9 @@ KINDS = ["elephant", "crocodile", "zebra", "hippo", "giraffe", "flamingo", "rhin
 # The polar herd.
 POLAR_KINDS = ["polarbear", "penguin", "walrus", "seal", "reindeer", "arcticfox", "puffin", "snowyowl"]
 KINDS = KINDS + POLAR_KINDS
+# The Australian herd.
+AUSTRALIA_KINDS = ["kangaroo", "koala", "platypus", "kiwi", "wombat", "echidna", "lemur", "chamaleon"]
+KINDS += AUSTRALIA_KINDS
 SLOT_PARTS = {"eyes_open": "eyes", "eyes_closed": "eyes", "mouth_happy": "mouth", "mouth_closed": "mouth"}
 
 # Cubic Beziers that follow a sine closely: from a zero crossing out to a peak, and back in.
@@ -288,6 +296,56 @@ def touch(rig):
     return a
 
 
+# The Australian herd's own parts and the chameleon's colours.
+# A joey peeks out of the kangaroo's pouch: it bobs, pops up when happy and ducks in under water.
+JOEY = {
+    "swing": lambda: {"translate": translate(wave(SWING_T, 0.015, phase=1)), "rotate": rotate(wave(SWING_T, 5, cycles=2))},
+    "happy": lambda: {"translate": translate([(0, 0, OUT), (0.3, 0.06, IN), (0.6, 0, "linear"), (HAPPY_T, 0, "linear")]),
+                      "rotate": rotate(wave(HAPPY_T, 8, cycles=2, phase=1))},
+    "fly": lambda: {"rotate": rotate(wave(FLY_T, 8, phase=2))},
+    "underwater": lambda: {"translate": translate(held(UNDER_T, -0.09))},
+    "touch": lambda: {"rotate": rotate(steps([(0, 0), (0.15, 10), (TOUCH_T, 0)])),
+                      "translate": translate(steps([(0, 0), (0.15, 0.03), (TOUCH_T, 0)]))},
+}
+# Every animation and the cycle it follows.
+CYCLE_OF = {"swing": "swing", "swing blink": "swing", "swing_blink": "swing", "happy": "happy", "fly": "fly",
+            "fly blink": "fly", "flying": "fly", "flying_blink": "fly", "underwater": "underwater",
+            "underwater blink": "underwater", "underwater_blink": "underwater", "touch": "touch"}
+# The names a colour modifier is appended to.
+TABLE_NAMES = ["happy", "swing", "swing_blink", "touch", "underwater", "underwater_blink", "flying", "flying_blink"]
+
+
+def australia_extras(r, slots, anims):
+    if r.has("joey"):
+        for name, a in anims.items():
+            for kind, keys in JOEY[CYCLE_OF[name]]().items():
+                bone_entry(a, "joey", kind, keys)
+    colors = r.rig.get("colors")
+    if not colors:
+        return
+    # The chameleon: each coloured part has one picture per colour in its slot, and every name of the
+    # table has a variant per colour ("swing_red") that shows them; its own animations show its own.
+    coloured = [n for n in r.bones if r.parts[n].get("colors")]
+    for _, slot in slots:
+        p = r.parts.get(slot["name"])
+        if p is None or not p.get("colors"):
+            continue
+        base = slot["attachments"][slot["name"]]
+        for color in colors:
+            variant = dict(base)
+            variant["image"] = "art/animals/%s/%s" % (r.kind, p["colors"][color])
+            slot["attachments"]["%s_%s" % (slot["name"], color)] = variant
+    for a in anims.values():
+        for n in coloured:
+            a.setdefault("slots", {})[n] = {"attachment": [{"time": 0, "name": n}]}
+    for name in TABLE_NAMES:
+        for color in colors:
+            v = copy.deepcopy(anims[name])
+            for n in coloured:
+                v["slots"][n] = {"attachment": [{"time": 0, "name": "%s_%s" % (n, color)}]}
+            anims["%s_%s" % (name, color)] = v
+
+
 def build(kind, rig):
     r = Rig(kind, rig)
     ppu = float(rig["pixelsPerUnit"])
@@ -337,6 +395,8 @@ def build(kind, rig):
     anims["flying"] = copy.deepcopy(anims["fly"])
     anims["flying_blink"] = copy.deepcopy(anims["fly blink"])
     anims["underwater_blink"] = copy.deepcopy(anims["underwater blink"])
+
+    australia_extras(r, slots, anims)
 
     return {
         "skeleton": {"height": r3(rig["fullSize"][1])},
