@@ -272,6 +272,28 @@ bool DataFolder::Exists(const fs::path& p) {
   return fs::exists(target, ec);
 }
 
+bool DataFolder::Stamp(const fs::path& p) {
+  fs::path target = ConfineFor(p, "Stamp");
+  if (target.empty()) return false;
+  static std::mutex mutex;
+  static bool stamped = false;
+  static fs::file_time_type last;  // (the file clock's epoch may lie in the future: no default)
+  fs::file_time_type when = fs::file_time_type::clock::now();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stamped) when = std::max(when, last + std::chrono::microseconds(1));
+    last = when;
+    stamped = true;
+  }
+  std::error_code ec;
+  fs::last_write_time(target, when, ec);
+  if (ec) {
+    Log::Warn("DataFolder::Stamp: cannot set the time of ", target.string(), " (", ec.message(), ")");
+    return false;
+  }
+  return true;
+}
+
 std::vector<DataFolder::Entry> DataFolder::List(const fs::path& folder) {
   fs::path target;
   if (folder.empty() || folder == ".") target = Root();

@@ -46,6 +46,11 @@ class DataFolder {
   static bool CreateFolder(const std::filesystem::path& p);
   static bool Exists(const std::filesystem::path& p);
 
+  // Sets the file's modification time to now, at the clock's full precision and always later than
+  // the previous stamp of the process: files written one after another keep their order even where
+  // the file system's own clock moves in coarse ticks. False (logged) when it cannot be set.
+  static bool Stamp(const std::filesystem::path& p);
+
   struct Entry {
     std::string name;             // the file name alone
     bool isFile = false;          // a regular file (a link, even to a file, is not)

@@ -37,7 +37,7 @@ bool Digits(const std::string& s, size_t at, size_t count) {
 }
 
 // "dd-dd-dd_dd-dd-dd" at `at`: the date and time in both the pictures' and the saved scenes' names.
-bool Stamp(const std::string& s, size_t at) {
+bool TimeStampAt(const std::string& s, size_t at) {
   if (at + 17 > s.size()) return false;
   for (int group = 0; group < 6; ++group) {
     const size_t g = at + 3 * group;
@@ -154,7 +154,7 @@ bool PictureRecovery::IsPictureName(const std::string& name) {
   const std::string head = ScreenshotPictureManager::Constants::fileName + "_";
   if (name.rfind(head, 0) != 0 || !EndsWith(name, ".jpg")) return false;
   const size_t at = head.size();
-  if (!Stamp(name, at)) return false;
+  if (!TimeStampAt(name, at)) return false;
   const size_t end = name.size() - 4;
   size_t i = at + 17;
   if (i == end) return true;
@@ -166,7 +166,7 @@ bool PictureRecovery::IsStateName(const std::string& name) {
   for (const auto& key : StorageKeys::keys()) {
     if (name.rfind(key + "_", 0) != 0) continue;
     const size_t at = key.size() + 1;
-    return name.size() == at + 17 + 5 && Stamp(name, at) && EndsWith(name, ".json");
+    return name.size() == at + 17 + 5 && TimeStampAt(name, at) && EndsWith(name, ".json");
   }
   return false;
 }
@@ -280,6 +280,10 @@ PictureRecovery::Report PictureRecovery::Run() {
     if (!GameStorage::savePictureWithState(*key, picture.abs, state)) continue;  // logged; the files stay
     ++r.found;
     if (!state) ++r.withoutScene;
+    // Its files may carry the file system's coarse time, written before the save was cut short;
+    // from now on they stand in order after every older picture's, as a save would have left them.
+    if (state) engine::DataFolder::Stamp(*state);
+    engine::DataFolder::Stamp(picture.abs);
     named = Named();
     for (const std::string& path : displaced) {
       const std::string name = std::filesystem::path(path).filename().string();

@@ -65,6 +65,7 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
     dropState();
     return Outcome::NotWritten;
   }
+  engine::DataFolder::Stamp(picture);
   // The slot was promised to this picture; only something outside the game can have filled it.
   if (!isFinale && GameStorage::thereIsAPicture(key)) {
     engine::DataFolder::DeleteFile(picture);
@@ -104,7 +105,9 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
   engine::ImageSaver::Run(
       [key = *key, state, way, isFinale, level = request.level] {
         way->statePath = GameStateManager::SaveGameState(key, *state, isFinale, level);
-        return !way->statePath.empty();
+        if (way->statePath.empty()) return false;
+        engine::DataFolder::Stamp(way->statePath);  // the order of the files is how they are paired again
+        return true;
       },
       nullptr);
   engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg, nullptr);
