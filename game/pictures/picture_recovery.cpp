@@ -189,24 +189,27 @@ bool PictureRecovery::IsTemporaryName(const std::string& name) {
 
 PictureRecovery::Report PictureRecovery::Run() {
   Report r;
+  auto& store = engine::KeyValueStore::Instance();
+  std::set<std::string> named = Named();
   std::vector<File> files;
   for (const std::string& folder : {std::string(), kStateFolder}) {
     for (const auto& e : engine::DataFolder::List(folder)) {
       if (!e.isFile) continue;
       const std::string rel = folder.empty() ? e.name : folder + "/" + e.name;
-      if (IsPartialName(e.name)) {
+      if (IsPictureName(e.name) || IsStateName(e.name)) {
+        files.push_back(File{rel, Absolute(rel), IsPictureName(e.name), e.modifiedNs});
+      } else if (named.count(Absolute(rel))) {
+        continue;  // whatever a slot names stays, whatever its name
+      } else if (IsPartialName(e.name)) {
         if (engine::DataFolder::DeleteFile(rel)) ++r.partials;
       } else if (IsTemporaryName(e.name)) {
         if (engine::DataFolder::DeleteFile(rel)) ++r.temporaries;
-      } else if (IsPictureName(e.name) || IsStateName(e.name)) {
-        files.push_back(File{rel, Absolute(rel), IsPictureName(e.name), e.modifiedNs});
       }
     }
   }
   Say(r.partials, "partial pictures of an interrupted save removed");
   Say(r.temporaries, "temporary files of an interrupted save removed");
 
-  auto& store = engine::KeyValueStore::Instance();
   if (!store.IsOpen()) {
     // The slots the store holds on disk are unknown: no picture of the folder is touched.
     if (!files.empty()) engine::Log::Warn("start-up: the store is not open; the gallery's files are left as they are");
@@ -218,7 +221,6 @@ PictureRecovery::Report PictureRecovery::Run() {
     if (a.picture != b.picture) return !a.picture;
     return a.rel < b.rel;
   });
-  std::set<std::string> named = Named();
   std::vector<bool> orphan(files.size());
   std::map<std::string, std::int64_t> timeOf;
   for (size_t i = 0; i < files.size(); ++i) {

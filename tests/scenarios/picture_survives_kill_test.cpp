@@ -187,6 +187,7 @@ TEST(PictureSurvivesKill, RandomKillsAroundSavesLoseNoWholePictureAndLeaveNoLitt
     }
     const auto before = Listed(store);
 
+    fs::remove(dir / "run.log");  // never the last trial's words
     const pid_t game = Launch({"--headless", "--size", "640x360", "--scene", "Savana", "--data-dir", data.string(),
                                "--scenario", scenario.string(), "--frames", "30"},
                               dir / "run.log");
