@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -268,6 +270,62 @@ bool DataFolder::Exists(const fs::path& p) {
   if (target.empty()) return false;
   std::error_code ec;
   return fs::exists(target, ec);
+}
+
+bool DataFolder::Stamp(const fs::path& p) {
+  fs::path target = ConfineFor(p, "Stamp");
+  if (target.empty()) return false;
+  static std::mutex mutex;
+  static bool stamped = false;
+  static fs::file_time_type last;  // (the file clock's epoch may lie in the future: no default)
+  fs::file_time_type when = fs::file_time_type::clock::now();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stamped) when = std::max(when, last + std::chrono::microseconds(1));
+    last = when;
+    stamped = true;
+  }
+  std::error_code ec;
+  fs::last_write_time(target, when, ec);
+  if (ec) {
+    Log::Warn("DataFolder::Stamp: cannot set the time of ", target.string(), " (", ec.message(), ")");
+    return false;
+  }
+  return true;
+}
+
+std::vector<DataFolder::Entry> DataFolder::List(const fs::path& folder) {
+  fs::path target;
+  if (folder.empty() || folder == ".") target = Root();
+  else target = ConfineFor(folder, "List");
+  std::vector<Entry> out;
+  if (target.empty()) return out;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(target, ec))) return out;
+  fs::directory_iterator it(target, ec);
+  if (ec) {
+    Log::Warn("DataFolder::List: cannot list ", target.string(), " (", ec.message(), ")");
+    return out;
+  }
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    Entry e;
+    e.name = it->path().filename().string();
+    std::error_code one;
+    e.isFile = fs::is_regular_file(it->symlink_status(one));
+    if (e.isFile) {
+      e.size = fs::file_size(it->path(), one);
+      if (one) e.size = 0;
+      auto when = fs::last_write_time(it->path(), one);
+      if (!one)
+        e.modifiedNs = static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count());
+    }
+    out.push_back(std::move(e));
+  }
+  if (ec) Log::Warn("DataFolder::List: listing ", target.string(), " stopped early (", ec.message(), ")");
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return out;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -44,6 +45,21 @@ class DataFolder {
   // Makes the folder and any missing parents; true when it exists afterwards.
   static bool CreateFolder(const std::filesystem::path& p);
   static bool Exists(const std::filesystem::path& p);
+
+  // Sets the file's modification time to now, at the clock's full precision and always later than
+  // the previous stamp of the process: files written one after another keep their order even where
+  // the file system's own clock moves in coarse ticks. False (logged) when it cannot be set.
+  static bool Stamp(const std::filesystem::path& p);
+
+  struct Entry {
+    std::string name;             // the file name alone
+    bool isFile = false;          // a regular file (a link, even to a file, is not)
+    std::uintmax_t size = 0;      // for a file
+    std::int64_t modifiedNs = 0;  // last modification, nanoseconds on the file clock
+  };
+  // What lies directly in a folder of the data root ("" or "." for the root itself), by name.
+  // Empty when the folder is missing; a folder outside the root is refused (logged).
+  static std::vector<Entry> List(const std::filesystem::path& folder = {});
 };
 
 }  // namespace engine

@@ -28,7 +28,7 @@ GameStorage& GameStorage::Instance() {
   return *s;
 }
 
-std::optional<std::string> GameStorage::ReadPath(const std::string& storeKey) const {
+std::optional<std::string> GameStorage::ReadPath(const std::string& storeKey) {
   std::string value = Store().GetString(storeKey, "");
   if (value.empty()) return std::nullopt;
   std::string full = engine::DataFolder::Root().string() + "/" + value;
@@ -61,14 +61,14 @@ bool GameStorage::savePictureWithState(const std::string& key, const std::string
   return false;
 }
 
-std::optional<std::string> GameStorage::getAPicture(const std::string& key) const { return ReadPath(key); }
+std::optional<std::string> GameStorage::getAPicture(const std::string& key) { return ReadPath(key); }
 void GameStorage::savePicture(const std::string& key, const std::optional<std::string>& name) { StorePath(key, name); }
-std::optional<std::string> GameStorage::gameStatePathAtKey(const std::string& key) const { return ReadPath(key + kStateSuffix); }
+std::optional<std::string> GameStorage::gameStatePathAtKey(const std::string& key) { return ReadPath(key + kStateSuffix); }
 void GameStorage::saveGameState(const std::string& key, const std::optional<std::string>& name) {
   StorePath(key + kStateSuffix, name);
 }
 
-bool GameStorage::thereIsAPicture(const std::string& key) const {
+bool GameStorage::thereIsAPicture(const std::string& key) {
   if (!Store().HasKey(key)) return false;
   auto p = getAPicture(key);
   return p && !p->empty();

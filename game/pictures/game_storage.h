@@ -17,9 +17,10 @@ class GameStorage : public engine::Component {
 
   // Absolute path of the slot's picture, or none when the slot is empty (or its stored path
   // would lead outside the data folder).
-  std::optional<std::string> getAPicture(const std::string& key) const;
+  // These three only read the store, so they may also run on the saving worker.
+  static std::optional<std::string> getAPicture(const std::string& key);
   void savePicture(const std::string& key, const std::optional<std::string>& name);
-  std::optional<std::string> gameStatePathAtKey(const std::string& key) const;
+  static std::optional<std::string> gameStatePathAtKey(const std::string& key);
   void saveGameState(const std::string& key, const std::optional<std::string>& name);
   // Fills a slot with its picture and its saved scene together: both are stored, or (false,
   // logged) neither, so a slot never holds a picture without the scene it was saved with. It
@@ -27,7 +28,7 @@ class GameStorage : public engine::Component {
   static bool savePictureWithState(const std::string& key, const std::string& picture,
                                    const std::optional<std::string>& state);
   // The questions below only read: they never change the store nor the scene a level restores from.
-  bool thereIsAPicture(const std::string& key) const;
+  static bool thereIsAPicture(const std::string& key);
   // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an
   // ordinary picture, else slot 0. None when full for an ordinary picture. Slots in `taken` (being
   // filled by pictures on their way to the disk) are passed over.
@@ -41,7 +42,7 @@ class GameStorage : public engine::Component {
   void Reset();
 
  private:
-  std::optional<std::string> ReadPath(const std::string& storeKey) const;
+  static std::optional<std::string> ReadPath(const std::string& storeKey);
   void StorePath(const std::string& storeKey, const std::optional<std::string>& name);
   // A path as the store keeps it: relative to the data folder.
   static std::string Stored(const std::optional<std::string>& name);

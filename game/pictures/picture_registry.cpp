@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/image/image_saver.h"
 #include "engine/storage/data_folder.h"
 #include "game/pictures/game_state_manager.h"
@@ -18,79 +19,121 @@ std::set<std::string>& InFlight() {
   static std::set<std::string> names;
   return names;
 }
-// The slots being filled by pictures whose saved scene and store write are on the worker.
+// The slots promised to pictures on their way to the disk.
 std::set<std::string>& Filling() {
   static std::set<std::string> keys;
   return keys;
-}
-// The pictures being written that have no slot yet: each will take a free one when it is on disk.
-int& Unplaced() {
-  static int count = 0;
-  return count;
 }
 int& Filled() {
   static int count = 0;
   return count;
 }
 
+// A reset of the world drops the saves' completions, which are what free the promised slots: the
+// promises go with them, or a slot would look busy for the rest of the process.
+class ForgetPromises : public engine::System {
+ public:
+  void Reset() override {
+    InFlight().clear();
+    Filling().clear();
+  }
+};
+ForgetPromises g_forget;
+const bool registered = (engine::World::Get().AddSystem(&g_forget, 36), true);
+
+enum class Outcome { Stored, NotWritten, SlotTaken, StoreRefused };
+
+// What the saving worker learns along one picture's way, read back on the main thread.
+struct Way {
+  std::string statePath;  // "" when the saved scene could not be written
+  Outcome outcome = Outcome::NotWritten;
+};
+
 void Registered(const std::filesystem::path& path, const std::string& stored) {
   InFlight().erase(path.string());
   if (PictureRegistry::onRegistered) PictureRegistry::onRegistered(stored, path);
 }
 
-// On the main thread, once the picture is on disk: it gets a slot now, and the slot is filled on the
-// worker (the saved scene written first, then the picture and the scene stored together), so the
-// game never waits for the disk.
-void Register(const PictureRequest& request, bool written, const std::filesystem::path& path) {
-  if (Unplaced() > 0) --Unplaced();
-  if (!written) {
-    engine::Log::Error("the picture ", path.string(), " could not be written; it is not in the gallery");
-    return Registered(path, "");
+// On the worker, after the saved scene and the picture: the slot takes both, or nothing is kept.
+Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, const std::string& statePath,
+                 bool isFinale) {
+  auto dropState = [&] {
+    if (!statePath.empty() && GameStorage::gameStatePathAtKey(key) != statePath)
+      engine::DataFolder::DeleteFile(statePath);
+  };
+  if (!engine::DataFolder::Exists(picture)) {
+    dropState();
+    return Outcome::NotWritten;
   }
-  auto key = GameStorage::Instance().firstFreeKey(request.isFinale, Filling());
-  if (!key) {
-    // The gallery filled up meanwhile: keep no picture that no slot points at.
-    engine::Log::Warn("the gallery is full; the picture ", path.filename().string(), " is not kept");
-    engine::DataFolder::DeleteFile(path);
-    return Registered(path, "");
+  engine::DataFolder::Stamp(picture);
+  // The slot was promised to this picture; only something outside the game can have filled it.
+  if (!isFinale && GameStorage::thereIsAPicture(key)) {
+    engine::DataFolder::DeleteFile(picture);
+    dropState();
+    return Outcome::SlotTaken;
   }
-  Filling().insert(*key);
-  auto statePath = std::make_shared<std::string>();
-  engine::ImageSaver::Run(
-      [request, key = *key, path, statePath] {
-        GameState state = request.snapshot ? *request.snapshot : GameState();
-        *statePath = GameStateManager::SaveGameState(key, state, request.isFinale, request.level);
-        return GameStorage::savePictureWithState(key, path.string(),
-                                                 statePath->empty() ? std::nullopt : std::optional<std::string>(*statePath));
-      },
-      [key = *key, path, statePath](bool stored) {
-        Filling().erase(key);
-        if (stored) {
-          ++Filled();
-          engine::Log::Info("picture ", path.filename().string(), " saved in ", key);
-          return Registered(path, key);
-        }
-        // The slot keeps what it had; keep no files that nothing points at.
-        engine::DataFolder::DeleteFile(path);
-        if (!statePath->empty() && GameStorage::Instance().gameStatePathAtKey(key) != *statePath)
-          engine::DataFolder::DeleteFile(*statePath);
-        Registered(path, "");
-      });
+  if (!GameStorage::savePictureWithState(key, picture.string(),
+                                         statePath.empty() ? std::nullopt : std::optional<std::string>(statePath))) {
+    engine::DataFolder::DeleteFile(picture);
+    dropState();
+    return Outcome::StoreRefused;
+  }
+  return Outcome::Stored;
 }
 }  // namespace
 
 std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const std::string& baseName,
                                             PictureRequest request) {
+  auto key = GameStorage::Instance().firstFreeKey(request.isFinale, Filling());
+  if (!key) {
+    engine::Log::Warn("no gallery slot is left for the picture ", baseName, "; it is not saved");
+    return {};
+  }
   const auto root = engine::DataFolder::Root();
   std::filesystem::path path = root / (baseName + ".jpg");
   for (int n = 2; engine::DataFolder::Exists(path) || InFlight().count(path.string()); ++n)
     path = root / (baseName + "-" + std::to_string(n) + ".jpg");
   InFlight().insert(path.string());
-  ++Unplaced();
-  engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg,
-                           [request = std::move(request)](bool ok, const std::filesystem::path& written) {
-                             Register(request, ok, written);
-                           });
+  Filling().insert(*key);
+
+  // The worker takes the three steps in this order, before any later picture's: the saved scene,
+  // then the picture, then the slot. A picture on disk therefore always has its saved scene beside
+  // it, and the start-up step finds the two again if the game is stopped before the slot is filled.
+  auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
+  auto way = std::make_shared<Way>();
+  const bool isFinale = request.isFinale;
+  engine::ImageSaver::Run(
+      [key = *key, state, way, isFinale, level = request.level] {
+        way->statePath = GameStateManager::SaveGameState(key, *state, isFinale, level);
+        if (way->statePath.empty()) return false;
+        engine::DataFolder::Stamp(way->statePath);  // the order of the files is how they are paired again
+        return true;
+      },
+      nullptr);
+  engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg, nullptr);
+  engine::ImageSaver::Run(
+      [key = *key, path, way, isFinale] {
+        way->outcome = FillSlot(key, path, way->statePath, isFinale);
+        return way->outcome == Outcome::Stored;
+      },
+      [key = *key, path, way](bool) {
+        Filling().erase(key);
+        switch (way->outcome) {
+          case Outcome::Stored:
+            ++Filled();
+            engine::Log::Info("picture ", path.filename().string(), " saved in ", key);
+            return Registered(path, key);
+          case Outcome::NotWritten:
+            engine::Log::Error("the picture ", path.string(), " could not be written; it is not in the gallery");
+            break;
+          case Outcome::SlotTaken:
+            engine::Log::Warn("the gallery is full; the picture ", path.filename().string(), " is not kept");
+            break;
+          case Outcome::StoreRefused:
+            break;  // the store said why
+        }
+        Registered(path, "");
+      });
   return path;
 }
 
@@ -98,11 +141,9 @@ int PictureRegistry::pending() { return static_cast<int>(InFlight().size()); }
 
 bool PictureRegistry::HasRoomFor(bool isFinale) {
   if (isFinale) return true;
-  const GameStorage& storage = GameStorage::Instance();
-  int free = 0;
   for (const auto& key : StorageKeys::keys())
-    if (!Filling().count(key) && !storage.thereIsAPicture(key)) ++free;
-  return free > Unplaced();
+    if (!Filling().count(key) && !GameStorage::thereIsAPicture(key)) return true;
+  return false;
 }
 
 int PictureRegistry::slotsFilled() { return Filled(); }

@@ -1,9 +1,8 @@
-// Saving a picture into the gallery, owned by the process rather than by a scene: the JPEG is
-// written off the main thread, and once it is on disk the picture takes a slot together with the
-// snapshot and the level of its own shot, even if its scene is gone by then (the finale's Home and
-// Gallery leave the level at once). The slot is chosen on the main thread and filled on the saving
-// worker (the saved scene, then the store), so the game never waits for the disk. A picture that
-// cannot be written, or finds no slot, leaves no slot pointing at nothing.
+// Saving a picture into the gallery, owned by the process rather than by a scene. The slot is chosen
+// (and promised) when the picture is sent; the saving worker then writes the snapshot of its own
+// shot, the JPEG and the slot's store entries, in that order, even if the picture's scene is gone by
+// then (the finale's Home and Gallery leave the level at once). The game never waits for the disk.
+// A picture that cannot be written, or finds no slot, leaves no slot pointing at nothing and no files.
 #pragma once
 
 #include <filesystem>
@@ -25,16 +24,16 @@ struct PictureRequest {
 class PictureRegistry {
  public:
   // Writes the picture as <data folder>/<baseName>.jpg (with "-2", "-3"... if that name is taken)
-  // and registers it when written. Returns the path it will have.
+  // into the slot it promises it now. Returns the path it will have; empty when no slot is left.
   static std::filesystem::path Save(const engine::Bitmap& image, const std::string& baseName, PictureRequest request);
   // Pictures requested but not yet registered.
   static int pending();
   // Whether a picture saved now is sure to find a slot: a finale picture always does; an ordinary
-  // one while more slots are free than pictures on their way to the disk will take.
+  // one while a slot is free that no picture on its way to the disk was promised.
   static bool HasRoomFor(bool isFinale);
   // Counts every slot filled since the start; a gallery wall shows a slot that fills while it is up.
   static int slotsFilled();
-  // Waits for the pictures being written and registers them (before the program ends), both stages.
+  // Waits for the pictures being written and registers them (before the program ends).
   static void Flush();
   // Called with the slot key (or "" when nothing was stored) after each registration.
   static inline std::function<void(const std::string& key, const std::filesystem::path& picture)> onRegistered;

@@ -641,5 +641,34 @@ TEST_F(StorageTest, WriteFileReplacesWholeOrNotAtAll) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
 }
 
+TEST_F(StorageTest, ListingAFolderAndStampingFilesInOrder) {
+  ASSERT_TRUE(DataFolder::WriteFile("b.txt", "bb"));
+  ASSERT_TRUE(DataFolder::WriteFile("a.txt", "a"));
+  ASSERT_TRUE(DataFolder::CreateFolder("sub"));
+  ASSERT_TRUE(DataFolder::WriteFile("sub/c.txt", "ccc"));
+  fs::create_symlink(root_ / "a.txt", root_ / "link.txt");
+  auto entries = DataFolder::List();
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "link.txt", "sub"}));
+  EXPECT_TRUE(entries[0].isFile);
+  EXPECT_EQ(entries[1].size, 2u);
+  EXPECT_FALSE(entries[2].isFile) << "a link is never taken for a file";
+  EXPECT_FALSE(entries[3].isFile);
+  ASSERT_EQ(DataFolder::List("sub").size(), 1u);
+  EXPECT_TRUE(DataFolder::List("missing").empty());
+  EXPECT_TRUE(DataFolder::List("..").empty()) << "outside the data folder";
+
+  // Files stamped one after the other keep that order, however coarse the file system's clock.
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(DataFolder::Stamp("b.txt"));
+    ASSERT_TRUE(DataFolder::Stamp("a.txt"));
+    EXPECT_LT(fs::last_write_time(root_ / "b.txt"), fs::last_write_time(root_ / "a.txt"));
+  }
+  const auto now = fs::file_time_type::clock::now();
+  EXPECT_LT(now - fs::last_write_time(root_ / "a.txt"), std::chrono::minutes(1)) << "stamped with the time of now";
+  EXPECT_FALSE(DataFolder::Stamp("../elsewhere.txt"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,7 @@
 // saved pictures and their snapshots land in.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,25 @@ using namespace zoravel;
 using engine::Vec3;
 
 namespace {
+
+// Holds the saving worker until released (at the latest when it goes): what a test does meanwhile
+// happens between OK and the picture's way to the disk.
+class WorkerHold {
+ public:
+  WorkerHold() {
+    auto opened = gate_.get_future().share();
+    engine::ImageSaver::Run([opened] { opened.wait(); return true; }, nullptr);
+  }
+  ~WorkerHold() { Release(); }
+  void Release() {
+    if (!released_) gate_.set_value();
+    released_ = true;
+  }
+
+ private:
+  std::promise<void> gate_;
+  bool released_ = false;
+};
 
 class PictureMakerTest : public testing_support::RenderTest {
  protected:
@@ -172,7 +192,7 @@ TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
 
 TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
   // One slot is free and the picture before is still on its way to it: while the JPEG is written,
-  // or once it has its slot and the store write runs on the worker.
+  // or once the worker has filled the slot and the main thread has not heard of it yet.
   struct Case {
     const char* stage;
     bool jpegWritten;
@@ -184,10 +204,7 @@ TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
     Frames(1);
     ASSERT_TRUE(maker->okButton->interactable) << c.stage << ": one slot is free";
     maker->OkDidPress();
-    if (c.jpegWritten) {
-      engine::ImageSaver::WaitIdle();
-      Frames(1);  // the written picture takes its slot
-    }
+    if (c.jpegWritten) engine::ImageSaver::WaitIdle();  // written and stored, not yet reported
     std::vector<std::string> registered;
     PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path&) {
       registered.push_back(key);
@@ -213,11 +230,28 @@ TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
   }
 }
 
+TEST_F(PictureMakerTest, AWorldResetForgetsTheSlotsPromisedToPicturesOnTheirWay) {
+  FillSlots(false, 0, 9);
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();  // slot 9 is promised to it
+  EXPECT_EQ(PictureRegistry::pending(), 1);
+  EXPECT_FALSE(PictureRegistry::HasRoomFor(false));
+  world().Reset();  // the save's report to the main thread is dropped
+  engine::KeyValueStore::Instance().DeleteAll();
+  FillSlots(false, 0, 9);
+  EXPECT_EQ(PictureRegistry::pending(), 0);
+  EXPECT_TRUE(PictureRegistry::HasRoomFor(false)) << "slot 9 is free and nothing is on its way to it";
+  EXPECT_EQ(GameStorage::Instance().firstFreeKey(false).value_or("none"), "picture9Key");
+}
+
 TEST_F(PictureMakerTest, APictureThatFindsTheGalleryFullMeanwhileIsNotKept) {
   TakeLevelPicture();
   Frames(1);
+  WorkerHold hold;
   maker->OkDidPress();
   FillSlots(false, 0, 10);  // filled between OK and the write
+  hold.Release();
   std::string written;
   PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path& p) {
     EXPECT_TRUE(key.empty());
@@ -238,6 +272,7 @@ TEST_F(PictureMakerTest, APictureTheStoreRefusesLeavesTheSlotEmptyAndNoFilesBehi
   const auto before = files();
   TakeLevelPicture();
   Frames(1);
+  WorkerHold hold;
   maker->OkDidPress();
   // The store cannot take the slot's saved scene (a full disk would do the same): the slot must not
   // get its picture alone.
@@ -248,6 +283,7 @@ TEST_F(PictureMakerTest, APictureTheStoreRefusesLeavesTheSlotEmptyAndNoFilesBehi
     sqlite3_close(db);
   };
   exec("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key LIKE '%GameState' BEGIN SELECT RAISE(ABORT, 'full'); END");
+  hold.Release();
   std::string written = "none";
   PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path& p) {
     EXPECT_TRUE(key.empty()) << key;
