@@ -666,14 +666,14 @@ TEST_F(WaterDetectionTest, TheSplashBoxesRideWithTheNodes) {
 // What touches the sea is the body's shape, not the box around it: each of these only dips into
 // the segments listed, while its bounds reach over several more.
 TEST_F(WaterDetectionTest, EachShapeSplashesOnlyTheSegmentsItTouches) {
-  enum class Shape { TiltedSquare, BigCircle, Fork, SlantedEdge, MirroredFork };
+  enum class Shape { TiltedSquare, BigCircle, Fork, SlantedEdge, MirroredFork, RoundedBox };
   struct Case {
     Shape shape;
     std::vector<int> segments;
   };
   const Case cases[] = {
       {Shape::TiltedSquare, {24}},    {Shape::BigCircle, {23, 24, 25}}, {Shape::Fork, {22, 26}},
-      {Shape::SlantedEdge, {22}},     {Shape::MirroredFork, {23, 27}},
+      {Shape::SlantedEdge, {22}},     {Shape::MirroredFork, {23, 27}}, {Shape::RoundedBox, {23, 24, 25}},
   };
   const float top = -3 + 0.25f;  // of the splash boxes at rest
   for (const Case& c : cases) {
@@ -685,7 +685,7 @@ TEST_F(WaterDetectionTest, EachShapeSplashesOnlyTheSegmentsItTouches) {
     auto* rb = o->AddComponent<Rigidbody2D>();
     rb->mass = 100;
     rb->gravityScale = 0;
-    // Each shape's lowest point is 0.02 below the boxes' top after the first step.
+    // Each shape's lowest point starts 0.01 below the boxes' top, coming down 0.01 a step.
     switch (c.shape) {
       case Shape::TiltedSquare:
         o->transform().SetPosition({-0.1f, top - 0.01f + 0.3f * std::sqrt(2.0f), 0});
@@ -708,6 +708,14 @@ TEST_F(WaterDetectionTest, EachShapeSplashesOnlyTheSegmentsItTouches) {
         o->transform().SetPosition({0, top - 0.01f, 0});
         o->AddComponent<EdgeCollider2D>()->points = {{-0.5f, 0}, {0.5f, 1}};
         break;
+      case Shape::RoundedBox: {
+        // 0.1 square rounded by 0.1: its rounding reaches the neighbours' boxes, its core none.
+        o->transform().SetPosition({-0.1f, top - 0.01f + 0.15f, 0});
+        auto* box = o->AddComponent<BoxCollider2D>();
+        box->size = {0.1f, 0.1f};
+        box->edgeRadius = 0.1f;
+        break;
+      }
     }
     rb->SetVelocity({0, -0.5f});
     Frames(2);
