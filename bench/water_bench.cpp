@@ -1,6 +1,6 @@
-// The sea's frame: the full Water component (springs, the line, a quad and a trigger per segment,
-// and the physics step that moves the triggers) against the bare spring surface, for a strip of
-// 100 and of 1,000 segments.
+// The sea's frame: the full Water component (springs, the line, a quad per segment, a trigger per
+// run of segments, and the physics step that moves the triggers) against the bare spring surface,
+// for a strip of 100 and of 1,000 segments.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

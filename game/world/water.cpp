@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
 #include "engine/render/render_device.h"
 #include "game/sound/water_sound_definition.h"
 #include "game/world/water_detector.h"
@@ -69,6 +71,8 @@ void Water::ClearSegments() {
   meshobjects.clear();
   meshes.clear();
   colliders.clear();
+  triggerTops_.clear();
+  entries_.Clear();
 }
 
 engine::Object* Water::MakeSegment(int index) {
@@ -108,7 +112,6 @@ void Water::SpawnWater(float Left, float Width, float Top, float Bottom) {
 
   meshobjects.reserve(static_cast<size_t>(E));
   meshes.reserve(static_cast<size_t>(E));
-  colliders.reserve(static_cast<size_t>(E));
   for (int i = 0; i < E; ++i) {
     engine::Object* seg = MakeSegment(i);
     engine::MeshRenderer* mesh = seg->GetComponent<engine::MeshRenderer>();
@@ -124,18 +127,22 @@ void Water::SpawnWater(float Left, float Width, float Top, float Bottom) {
     seg->transform().SetParent(&transform(), true);
     meshobjects.emplace_back(seg);
     meshes.emplace_back(mesh);
-
+  }
+  // One trigger per run of segments (the last run may be shorter), placed by UpdateColliders.
+  for (int first = 0; first < E; first += kSegmentsPerTrigger) {
+    const int run = std::min(kSegmentsPerTrigger, E - first);
     engine::Object* trig = engine::World::Get().CreateObject("Trigger", &transform());
     trig->layer = object().layer;
-    trig->transform().SetPosition({surface.xpositions[static_cast<size_t>(i)] + mw / 2, Top - 0.5f, 0});
     auto* box = trig->AddComponent<engine::BoxCollider2D>();
     if (box) {
-      box->size = {mw, 1.5f};
+      box->size = {mw * static_cast<float>(run), TriggerHeight()};
       box->isTrigger = true;
     }
     trig->AddComponent<WaterDetector>();
     colliders.emplace_back(trig);
   }
+  triggerTops_.assign(colliders.size(), NAN);
+  UpdateColliders();
   // The quads were built at x = 0 and take their places with the nodes.
   UpdateMeshes();
 }
@@ -175,9 +182,47 @@ void Water::UpdateMeshes() {
 void Water::UpdateColliders() {
   const auto& x = surface.xpositions;
   const auto& y = surface.ypositions;
-  const size_t E = std::min(colliders.size(), x.size() > 0 ? x.size() - 1 : 0);
-  for (size_t i = 0; i < E; ++i)
-    if (engine::Object* o = colliders[i].get()) o->transform().SetPosition({x[i] + surface.meshWidth * 0.5f, y[i] - 0.5f, 0});
+  const int E = std::min(surface.segmentCount(), static_cast<int>(colliders.size()) * kSegmentsPerTrigger);
+  const float height = TriggerHeight();
+  for (size_t j = 0; j < colliders.size(); ++j) {
+    engine::Object* o = colliders[j].get();
+    const int first = static_cast<int>(j) * kSegmentsPerTrigger;
+    if (!o || first >= E) continue;
+    const int run = std::min(kSegmentsPerTrigger, E - first);
+    // Its run's nodes, both ends included: the top covers every splash box of the run and stays
+    // over the water between the nodes, where precipitation lands.
+    float highest = y[static_cast<size_t>(first)];
+    for (int i = first + 1; i <= first + run; ++i) highest = std::max(highest, y[static_cast<size_t>(i)]);
+    // Raised at once, lowered when it stands notably over them; a little headroom spares moving
+    // it for every small rise.
+    const float wanted = highest + WaterEntries::kBoxAbove;
+    float& top = triggerTops_[j];
+    if (!(top >= wanted) || top - wanted > kTriggerSlack) top = wanted + kTriggerSlack / 2;
+    const engine::Vec3 at{x[static_cast<size_t>(first)] + surface.meshWidth * static_cast<float>(run) * 0.5f, top - height / 2, 0};
+    if (o->transform().position() != at) o->transform().SetPosition(at);
+  }
+}
+
+void Water::SplashWhereEntered(engine::Collider2D& hit) {
+  if (!created()) return;
+  engine::Object& other = hit.object();
+  auto* body = other.GetComponent<engine::Rigidbody2D>();
+  if (!body) return;
+  const bool asleep = body->bodyType == engine::RigidbodyType2D::Dynamic && body->IsSleeping();
+  WaterEntries::Motion motion;
+  motion.centre = body->worldCenterOfMass();
+  motion.velocity = body->velocity();
+  motion.radiansPerSecond = body->angularVelocity() * 3.14159265f / 180.0f;
+  motion.seconds = engine::Time::fixedDeltaTime;
+  if (!entries_.See(hit, asleep, motion, surface, entered_) || entered_.empty()) return;
+  const float velocity = body->velocity().y * body->mass / 500.0f;
+  std::optional<int> position;
+  if (auto* def = other.GetComponent<WaterSoundDefinition>()) position = def->SplashSoundPosition;
+  for (long long g : entered_) {
+    const long long i = g - surface.firstNode;
+    if (i < 0 || i >= surface.segmentCount()) continue;
+    Splash(surface.xpositions[static_cast<size_t>(i)] + surface.meshWidth * 0.5f, velocity, position, true);
+  }
 }
 
 void Water::Splash(float xpos, float velocity, std::optional<int> splashSoundPosition, bool playSound) {

@@ -1,7 +1,11 @@
 // The sea: a spring surface (WaterSurface) drawn as a thin line along its nodes and one coloured
-// quad per segment reaching down to the sea floor, with a trigger box on every segment so that
-// falling bodies splash into it. Inert until CreateWater; from then on one simulation step per
-// rendered frame. When nothing has splashed for a while the sea makes a small wave by itself.
+// quad per segment reaching down to the sea floor. Every segment has a splash box, as wide as the
+// segment and from 1.25 below to 0.25 above its left node: a body entering one splashes that
+// segment (WaterEntries keeps count). The physics sees a few wide "Trigger" boxes instead, one per
+// run of segments, whose tops ride 0.25 above the run's highest node (where precipitation lands)
+// and which reach below the splash boxes; a body touching one is looked at after every physics
+// step. Inert until CreateWater; from then on one simulation step per rendered frame. When nothing
+// has splashed for a while the sea makes a small wave by itself.
 #pragma once
 
 #include <optional>
@@ -15,7 +19,12 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/world/water_entries.h"
 #include "game/world/water_surface.h"
+
+namespace engine {
+class Collider2D;
+}
 
 namespace zoravel {
 
@@ -42,13 +51,19 @@ class Water : public engine::Component {
   const float waveStrengthMax = -0.18f;
   const float waveWaitMin = 5;
   const float waveWaitMax = 15;
+  // The physics' triggers: segments per trigger, how far a trigger reaches below the splash boxes
+  // of its run (the run's nodes may lie that much below its highest one), and how far its top may
+  // stand over the highest splash box before it is lowered (it is raised at once).
+  static constexpr int kSegmentsPerTrigger = 10;
+  static constexpr float kTriggerReach = 1.0f;
+  static constexpr float kTriggerSlack = 0.02f;
 
   // ---- state ----
   WaterSurface surface;  // the nodes: xpositions, ypositions, velocities, accelerations...
   engine::Handle<engine::LineRenderer> waterLine;
   std::vector<engine::Handle<engine::Object>> meshobjects;     // one per segment
   std::vector<engine::Handle<engine::MeshRenderer>> meshes;    // the quad of each segment
-  std::vector<engine::Handle<engine::Object>> colliders;       // the "Trigger" of each segment
+  std::vector<engine::Handle<engine::Object>> colliders;       // the "Trigger" of each run of segments
   bool audioPlayed = false;
 
   bool created() const { return !surface.empty(); }
@@ -60,6 +75,12 @@ class Water : public engine::Component {
                    float waveStrengthMaxArg, float waveWaitMinArg, float waveWaitMaxArg);
   // Nodes, line, segments and triggers. A width that gives no segment builds nothing (logged).
   void SpawnWater(float Left, float Width, float Top, float Bottom);
+
+  // A collider touching one of the sea's triggers after a physics step: for every segment its
+  // body's collider has entered since the step before, a splash at the middle of the segment with
+  // the body's vertical velocity x mass / 500 and the splash sound its WaterSoundDefinition
+  // chooses. Only colliders with a Rigidbody2D on their own object splash.
+  void SplashWhereEntered(engine::Collider2D& hit);
 
   // Pushes the node nearest to xpos by velocity (the push is dropped if the node's speed would
   // reach 0.4), with a splash or exit sound when playSound. splashSoundPosition: absent = a
@@ -77,17 +98,23 @@ class Water : public engine::Component {
 
   void GenerateMeshColors(engine::MeshRenderer& mesh) const;
   void UpdateMeshes();
+  // Puts each trigger over its run of segments, its top 0.25 above the run's highest node.
   void UpdateColliders();
   engine::Routine MoveWave(float seconds);
 
   // The height of the surface at x (the rest height beyond the strip).
   float SurfaceHeightAt(float x) const { return surface.HeightAt(x); }
 
+  void FixedUpdate() override { entries_.BeginStep(); }
   void Update() override;
 
  private:
   void ClearSegments();
   engine::Object* MakeSegment(int index);
+  float TriggerHeight() const { return WaterEntries::kBoxBelow + WaterEntries::kBoxAbove + kTriggerReach; }
+  WaterEntries entries_;
+  std::vector<long long> entered_;
+  std::vector<float> triggerTops_;  // where each trigger's top stands
   std::vector<float> lineHeights_;
   bool warnedSegment_ = false;
   uint64_t waveRoutine_ = 0;

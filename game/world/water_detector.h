@@ -1,6 +1,7 @@
-// On every segment trigger of the sea: a body falling in (or coming up) splashes the segment's
-// node with its vertical velocity x mass / 500, and with the splash sound its WaterSoundDefinition
-// chooses. Runs in the trigger events, after the physics step.
+// On each of the sea's "Trigger" boxes (children of the water object): hands every collider that
+// touches the box after a physics step, on entering and on every step it stays, to the water,
+// which splashes each segment the collider's body has entered (Water::SplashWhereEntered). Runs
+// in the trigger events, after the physics step.
 #pragma once
 
 #include "engine/core/object.h"
@@ -9,7 +10,11 @@ namespace zoravel {
 
 class WaterDetector : public engine::Component {
  public:
-  void OnTriggerEnter2D(engine::Collider2D& hit) override;
+  void OnTriggerEnter2D(engine::Collider2D& hit) override { Detect(hit); }
+  void OnTriggerStay2D(engine::Collider2D& hit) override { Detect(hit); }
+
+ private:
+  void Detect(engine::Collider2D& hit);
 };
 
 }  // namespace zoravel

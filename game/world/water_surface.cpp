@@ -1,5 +1,6 @@
 #include "game/world/water_surface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -7,6 +8,11 @@
 #include "game/util/array_extensions.h"
 
 namespace zoravel {
+
+namespace {
+// A number of shifts as a node count (a jump past any real sea is held at a still huge count).
+long long Count(double shifts) { return static_cast<long long>(std::clamp(shifts, -1e15, 1e15)); }
+}  // namespace
 
 void WaterSurface::Spawn(float Left, float Width, float Top, float Bottom) {
   const int E = std::isfinite(Width) ? 5 * engine::RoundToInt(Width) : 0;
@@ -17,6 +23,7 @@ void WaterSurface::Spawn(float Left, float Width, float Top, float Bottom) {
   left = Left;
   bottom = Bottom;
   baseheight = Top;
+  firstNode = 0;
   if (E < 1 || !std::isfinite(Left)) {
     engine::Log::Warn("water: a strip ", Width, " units wide has no segment; the sea stays empty");
     meshWidth = 0;
@@ -128,6 +135,7 @@ void WaterSurface::MoveToLeft() {
   A::ShiftToRight(ypositions);
   A::ShiftToRight(accelerations);
   A::ShiftToRight(velocities);
+  --firstNode;
   xpositions[0] = xpositions[1] - meshWidth;
   ypositions[0] = ypositions[1];
   accelerations[0] = accelerations[1];
@@ -141,6 +149,7 @@ void WaterSurface::MoveToRight() {
   A::ShiftToLeft(ypositions);
   A::ShiftToLeft(accelerations);
   A::ShiftToLeft(velocities);
+  ++firstNode;
   const size_t last = xpositions.size() - 1;
   xpositions[last] = xpositions[last - 1] + meshWidth;
   ypositions[last] = ypositions[last - 1];
@@ -156,6 +165,7 @@ void WaterSurface::MoveToLeftUntil(float minX) {
   const double shifts = std::ceil((static_cast<double>(xpositions[0]) - minX) / meshWidth);
   if (shifts >= nodeCount()) {
     LayAgain(static_cast<double>(xpositions[0]) - shifts * meshWidth, 0);
+    firstNode -= Count(shifts);
     return;
   }
   for (int i = 0; i <= static_cast<int>(shifts) && minX < xpositions[0]; ++i) MoveToLeft();
@@ -166,6 +176,7 @@ void WaterSurface::MoveToRightUntil(float minX) {
   const double shifts = std::ceil((minX - static_cast<double>(xpositions[0])) / meshWidth);
   if (shifts >= nodeCount()) {
     LayAgain(static_cast<double>(xpositions[0]) + shifts * meshWidth, xpositions.size() - 1);
+    firstNode += Count(shifts);
     return;
   }
   for (int i = 0; i <= static_cast<int>(shifts) && xpositions[0] < minX; ++i) MoveToRight();

@@ -18,6 +18,10 @@ class WaterSurface {
   std::vector<float> xpositions, ypositions, velocities, accelerations;
   float baseheight = 0, left = 0, bottom = 0, meshWidth = 0;
   bool waveSplashed = false;
+  // The number of node 0 counted along the sea from where it was spawned: one less for every node
+  // added at the left, one more for every node added at the right. Node i is the same stretch of
+  // the sea as long as firstNode + i stays the same, wherever the strip has moved meanwhile.
+  long long firstNode = 0;
 
   // Builds the nodes: E = 5 x (Width rounded, halves to even) segments, N = E + 1 nodes at rest.
   // A width that gives no segment leaves the surface empty (and inert).

@@ -15,6 +15,7 @@
 #include "engine/core/registry.h"
 #include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
 #include "game/sound/water_sound_definition.h"
@@ -34,24 +35,39 @@ namespace {
 
 // Records how much the sea was pushed in each physics step: the sum of its node velocities right
 // after the step, less the sum the sea's own update left (it is made before the sea, so it
-// updates first).
+// updates first); and node by node, the first push it saw.
 class NodeSpy : public Component {
  public:
   Handle<Water> water;
   std::vector<float> seen;
-  float last = 0;
+  std::vector<float> firstPush;  // per node; empty until a step pushed the sea
+  std::vector<float> last;
   void Update() override {
     Water* w = water.get();
     if (!w || !w->created()) return;
+    const auto& v = w->surface.velocities;
+    if (last.size() != v.size()) last.assign(v.size(), 0.0f);
     float sum = 0;
-    for (float v : w->surface.velocities) sum += v;
-    seen.push_back(sum - last);
+    std::vector<float> delta(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      delta[i] = v[i] - last[i];
+      sum += delta[i];
+    }
+    seen.push_back(sum);
+    if (firstPush.empty() && std::fabs(sum) > 1e-6f) firstPush = delta;
   }
   void LateUpdate() override {
     Water* w = water.get();
     if (!w || !w->created()) return;
-    last = 0;
-    for (float v : w->surface.velocities) last += v;
+    last = w->surface.velocities;
+  }
+  void Clear() {
+    seen.clear();
+    firstPush.clear();
+  }
+  // The first push the node got (0 if none).
+  float FirstPushOn(int node) const {
+    return node >= 0 && static_cast<size_t>(node) < firstPush.size() ? firstPush[static_cast<size_t>(node)] : 0.0f;
   }
 };
 ZV_COMPONENT(NodeSpy) {}
@@ -75,9 +91,26 @@ class WaterTest : public testing_support::WorldTest {
       if (o && !o->destroyed() && o->name == name) ++n;
     return n;
   }
+  // A body without gravity with a box of `size` centred at `at`, moving at `velocity`.
+  static Rigidbody2D* Body(Vec2 at, Vec2 size, float mass, Vec2 velocity) {
+    Object* o = world().CreateObject("Body");
+    o->transform().SetPosition({at.x, at.y, 0});
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->mass = mass;
+    rb->gravityScale = 0;
+    o->AddComponent<BoxCollider2D>()->size = size;
+    rb->SetVelocity(velocity);
+    return rb;
+  }
+  // The sea's push in the first physics step that pushed it (0 if none did).
+  static float FirstPush(const NodeSpy& spy) {
+    for (float v : spy.seen)
+      if (std::fabs(v) > 1e-6f) return v;
+    return 0;
+  }
 };
 
-TEST_F(WaterTest, SegmentsAndTriggersAreBuiltForEveryNodePair) {
+TEST_F(WaterTest, SegmentsAreBuiltForEveryNodePairAndTriggersForTheStrip) {
   struct Case {
     float width;
     int segments;
@@ -87,21 +120,32 @@ TEST_F(WaterTest, SegmentsAndTriggersAreBuiltForEveryNodePair) {
     Water* w = MakeWater(-5, c.width);
     SCOPED_TRACE(c.width);
     EXPECT_EQ(static_cast<int>(w->meshobjects.size()), c.segments);
-    EXPECT_EQ(static_cast<int>(w->colliders.size()), c.segments);
-    EXPECT_EQ(w->transform().childCount(), 2 * c.segments);
+    EXPECT_EQ(w->transform().childCount(), c.segments + static_cast<int>(w->colliders.size()));
     EXPECT_EQ(w->created(), c.segments > 0);
-    if (c.segments == 0) continue;
+    if (c.segments == 0) {
+      EXPECT_TRUE(w->colliders.empty());
+      continue;
+    }
     EXPECT_EQ(w->surface.nodeCount(), c.segments + 1);
-    Object* trig = w->colliders[3].get();
-    ASSERT_NE(trig, nullptr);
-    EXPECT_EQ(trig->name, "Trigger");
-    EXPECT_EQ(trig->transform().parent(), &w->transform());
-    auto* box = trig->GetComponent<BoxCollider2D>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isTrigger);
-    EXPECT_FLOAT_EQ(box->size.x, w->surface.meshWidth);
-    EXPECT_FLOAT_EQ(box->size.y, 1.5f);
-    EXPECT_NE(trig->GetComponent<zoravel::WaterDetector>(), nullptr);
+    // The physics sees a few triggers, children of the sea named "Trigger", side by side over
+    // the whole strip; what each segment's splash box catches is tested with bodies below.
+    ASSERT_FALSE(w->colliders.empty());
+    EXPECT_LT(static_cast<int>(w->colliders.size()), c.segments);
+    float reach = w->surface.xpositions.front();
+    for (auto& h : w->colliders) {
+      Object* trig = h.get();
+      ASSERT_NE(trig, nullptr);
+      EXPECT_EQ(trig->name, "Trigger");
+      EXPECT_EQ(trig->transform().parent(), &w->transform());
+      auto* box = trig->GetComponent<BoxCollider2D>();
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isTrigger);
+      EXPECT_NE(trig->GetComponent<zoravel::WaterDetector>(), nullptr);
+      const Bounds b = box->bounds();
+      EXPECT_NEAR(b.center.x - b.extents.x, reach, 1e-3f);
+      reach = b.center.x + b.extents.x;
+    }
+    EXPECT_NEAR(reach, w->surface.xpositions.back(), 1e-3f);
     auto* mesh = w->meshes[3].get();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->sortingLayerName, "Front");
@@ -117,7 +161,7 @@ TEST_F(WaterTest, SegmentsAndTriggersAreBuiltForEveryNodePair) {
   }
 }
 
-TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
+TEST_F(WaterTest, SegmentsFollowTheNodes) {
   Water* w = MakeWater();
   w->surface.ypositions[10] = -2.6f;
   w->surface.ypositions[11] = -2.8f;
@@ -138,9 +182,6 @@ TEST_F(WaterTest, SegmentsAndTriggersFollowTheNodes) {
   EXPECT_FLOAT_EQ(mesh->vertices[2].y, -20);
   EXPECT_FLOAT_EQ(mesh->vertices[3].z, 10);
   EXPECT_GT(y[10], -3.0f);  // still raised after one frame
-  Vec3 t = w->colliders[10].get()->transform().position();
-  EXPECT_FLOAT_EQ(t.x, x[10] + w->surface.meshWidth / 2);
-  EXPECT_FLOAT_EQ(t.y, y[10] - 0.5f);
   // The line shows the heights after the springs, before the spreading passes.
   EXPECT_NE(w->waterLine.get()->GetPosition(10).y, y[10]);
 }
@@ -282,9 +323,12 @@ TEST_F(WaterTest, CreateWaterRestsAtMinusThreeOverTheFloorAndKeepsOneWaveRoutine
   EXPECT_FLOAT_EQ(w->surface.baseheight, -3);
   EXPECT_FLOAT_EQ(w->surface.bottom, -20);
   EXPECT_EQ(w->waveRangeMin, 6);
+  const int oneStrip = w->transform().childCount();
+  EXPECT_EQ(static_cast<int>(w->meshobjects.size()), 50);
   w->CreateWater(-4, 6, 6, 30, -0.01f, -0.18f, 0.05f, 0.05f);  // made again
   Frames(10);  // past the first pause: each live wave routine has started its next pause
-  EXPECT_EQ(w->transform().childCount(), 100) << "the first strip's objects are gone";
+  EXPECT_EQ(w->transform().childCount(), oneStrip) << "the first strip's objects are gone";
+  EXPECT_EQ(Count("Trigger"), static_cast<int>(w->colliders.size()));
   EXPECT_EQ(world().pendingTimerCount(), 1u) << "one wave routine waiting";
 }
 
@@ -378,16 +422,28 @@ TEST_F(WaterDirectorTest, MakesTheSeaAcrossTheViewOnTheSeaLayer) {
   EXPECT_FLOAT_EQ(w->surface.baseheight, -3);
   EXPECT_FLOAT_EQ(w->surface.bottom, -20);
   EXPECT_EQ(w->object().layer, 9);
-  EXPECT_EQ(w->colliders[5].get()->layer, 9);
+  for (auto& h : w->colliders) EXPECT_EQ(h.get()->layer, 9);
   EXPECT_EQ(w->meshobjects[5].get()->layer, 9);
+  // Precipitation finds the sea on its layer, from one end of the strip to the other, 0.25 over
+  // the water (where the weather draws it landing 0.25 lower, on the surface).
+  const int mask = 1 << 9;
+  const float last = w->surface.xpositions.back();
+  for (float x = w->surface.xpositions[0] + 0.05f; x < last; x += 0.5f) {
+    RaycastHit2D hit = Physics2D::Raycast({x, 10}, {0, -1}, 30, mask);
+    ASSERT_TRUE(hit) << x;
+    EXPECT_NEAR(hit.point.y - 0.25f, -3, 0.021f) << x;
+  }
+  EXPECT_FALSE(Physics2D::Raycast({last + 0.5f, 10}, {0, -1}, 30, mask));
 }
 
 TEST_F(WaterDirectorTest, TheStripCatchesUpWithACameraJumpInOneFrame) {
+  auto* spy = world().CreateObject("Spy")->AddComponent<NodeSpy>();  // made before the sea
   Camera* cam = MakeCamera();
   WaterDirector* d = MakeDirector(cam);
   Frames(2);
   Water* w = d->water();
   ASSERT_NE(w, nullptr);
+  spy->water = Handle<Water>(w);
   const int n = w->surface.nodeCount();
   const float hw = 5.0f * 1280 / 720;
   for (float jump : {37.0f, -80.0f, 0.3f}) {
@@ -403,10 +459,20 @@ TEST_F(WaterDirectorTest, TheStripCatchesUpWithACameraJumpInOneFrame) {
       EXPECT_LE(std::fabs(first - minX), w->surface.meshWidth + 1e-3f);
     }
     EXPECT_EQ(w->surface.nodeCount(), n);
-    // The segments and triggers follow on the next frame.
+    // The segments and the splash boxes follow on the next frame: a body coming down into the
+    // first segment splashes the strip's first node.
     Frames(1);
     EXPECT_FLOAT_EQ(w->meshes[0].get()->vertices[0].x, w->surface.xpositions[0]);
-    EXPECT_NEAR(w->colliders[0].get()->transform().position().x, w->surface.xpositions[0] + w->surface.meshWidth / 2, 1e-4f);
+    const size_t heard = Audio::played().size();
+    spy->Clear();
+    Rigidbody2D* body = Body({w->surface.xpositions[0] + w->surface.meshWidth / 2, -2.9f}, {0.02f, 0.02f}, 10, {0, -5});
+    Frames(2);
+    EXPECT_NEAR(FirstPush(*spy), -0.1f, 1e-4f);
+    EXPECT_NEAR(spy->FirstPushOn(w->surface.NodeIndexAt(w->surface.xpositions[0] + w->surface.meshWidth / 2)), -0.1f, 1e-4f)
+        << "the node at the strip's left end took the push";
+    EXPECT_EQ(Audio::played().size(), heard + 1);
+    world().Destroy(&body->object());
+    Frames(10);  // past the sound delay
   }
 }
 
@@ -456,38 +522,36 @@ class WaterDetectionTest : public WaterTest {
   }
   void Build() {
     spy = world().CreateObject("Spy")->AddComponent<NodeSpy>();
-    water = MakeWater(-5, 10);  // nodes every 0.2 from -5; trigger i centred at -4.9 + 0.2 i
+    water = MakeWater(-5, 10);  // nodes every 0.2 from -5: segment i from -5 + 0.2 i to -4.8 + 0.2 i
     spy->water = Handle<Water>(water);
   }
   // A body with no gravity coming down at `speed` with its centre at x.
-  Rigidbody2D* Drop(float x, float width, float mass, float speed) {
-    Object* o = world().CreateObject("Body");
-    o->transform().SetPosition({x, -1.0f, 0});
-    auto* rb = o->AddComponent<Rigidbody2D>();
-    rb->mass = mass;
-    rb->gravityScale = 0;
-    auto* box = o->AddComponent<BoxCollider2D>();
-    box->size = {width, 0.2f};
-    rb->SetVelocity({0, -speed});
-    return rb;
-  }
+  Rigidbody2D* Drop(float x, float width, float mass, float speed) { return Body({x, -1.0f}, {width, 0.2f}, mass, {0, -speed}); }
   // The hardest push the sea had in one physics step.
   float DeepestPush() const {
     float m = 0;
     for (float v : spy->seen) m = std::min(m, v);
     return m;
   }
+  // The middle of segment i.
+  float Middle(int i) const { return water->surface.xpositions[static_cast<size_t>(i)] + water->surface.meshWidth / 2; }
 };
 
 TEST_F(WaterDetectionTest, AFallingBodyPushesWithVelocityTimesMassOver500) {
-  Drop(-0.1f, 0.05f, 2, 10);  // only in trigger 24
+  water->transform().SetPosition({1.5f, 0.5f, 0});  // the sea's own place: where its sounds play
+  Drop(-0.1f, 0.05f, 2, 10);  // only in segment 24
+  for (int i = 0; i < 40 && Audio::played().empty(); ++i) Frames(1);
+  Object* sound = world().Find("TempAudio");
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->transform().position(), water->transform().position());
   Frames(40);
   EXPECT_NEAR(DeepestPush(), -10.0f * 2 / 500, 1e-4f);
-  ASSERT_EQ(Audio::played().size(), 1u);
+  EXPECT_NEAR(spy->FirstPushOn(water->surface.NodeIndexAt(Middle(24))), -10.0f * 2 / 500, 1e-4f);
+  ASSERT_EQ(Audio::played().size(), 1u) << "one splash for a body that stays in";
   EXPECT_NEAR(Audio::played()[0].volume, 0.99f * 0.04f * 3, 1e-4f);
 }
 
-TEST_F(WaterDetectionTest, ABodyInTwoTriggersSplashesTwice) {
+TEST_F(WaterDetectionTest, ABodyInTwoSegmentsSplashesTwice) {
   Drop(0.2f, 0.3f, 1, 10);
   Frames(40);
   EXPECT_NEAR(DeepestPush(), 2 * (-10.0f / 500), 1e-4f);
@@ -524,8 +588,218 @@ TEST_F(WaterDetectionTest, CollidersWithoutABodyAreIgnored) {
   Frames(2);
   o->transform().SetPosition({-0.1f, -3, 0});
   Frames(5);
+  // A collider on a child of a body is not the body's own either.
+  Rigidbody2D* rb = Body({3, 5}, {0.02f, 0.02f}, 50, {0, 0});
+  Object* child = world().CreateObject("Fin", &rb->transform());
+  child->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+  rb->object().GetComponent<BoxCollider2D>()->offset = {0, 3};  // the body's own stays out
+  Frames(2);
+  rb->transform().SetPosition({3, -3, 0});
+  rb->SetVelocity({0, -1});
+  Frames(5);
   EXPECT_TRUE(Audio::played().empty());
   EXPECT_FALSE(water->surface.waveSplashed);
+}
+
+// Every segment's splash box is as wide as the segment and reaches from 1.25 below to 0.25 above
+// its left node; a body touching it (within the physics' rounding, 0.01 on either side) splashes
+// that segment once, at its middle.
+TEST_F(WaterDetectionTest, EverySegmentSplashesWhatComesIntoItsBox) {
+  struct Case {
+    int segment;
+    float dx;  // from the segment's middle
+    float dy;  // from its left node, of a tiny body's centre
+    int splashes;  // 2: this segment's and the next one's
+  };
+  const Case cases[] = {
+      {0, 0, 0.24f, 1},     {0, 0, -0.5f, 1},      {24, 0, 0.24f, 1},   {24, 0, 0.32f, 0},
+      {24, 0, -1.24f, 1},   {24, 0, -1.32f, 0},    {49, 0, -1.0f, 1},   {49, 0.14f, -0.5f, 0},
+      {0, -0.14f, -0.5f, 0}, {31, 0.06f, 0, 1},    {31, 0.085f, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.segment) + " " + std::to_string(c.dx) + " " + std::to_string(c.dy));
+    world().Reset();
+    Audio::Reset();
+    Build();
+    const float x = Middle(c.segment) + c.dx;
+    const float y = water->surface.ypositions[static_cast<size_t>(c.segment)] + c.dy;
+    // 0.01 units a step downwards: 0.5 x 100 / 500 = 0.1 a splash.
+    Body({x, y}, {0.02f, 0.02f}, 100, {0, -0.5f});
+    Frames(2);
+    if (c.splashes == 0) {
+      EXPECT_EQ(FirstPush(*spy), 0.0f);
+      EXPECT_TRUE(Audio::played().empty());
+      continue;
+    }
+    EXPECT_NEAR(FirstPush(*spy), -0.1f * static_cast<float>(c.splashes), 1e-4f);
+    std::vector<float> expected(water->surface.velocities.size(), 0.0f);
+    for (int k = 0; k < c.splashes; ++k) expected[static_cast<size_t>(water->surface.NodeIndexAt(Middle(c.segment + k)))] -= 0.1f;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(spy->FirstPushOn(static_cast<int>(i)), expected[i], 1e-4f) << "node " << i;
+    ASSERT_EQ(Audio::played().size(), 1u);
+    EXPECT_NEAR(Audio::played()[0].volume, 0.99f * 0.3f, 1e-4f);
+  }
+}
+
+TEST_F(WaterDetectionTest, TheSplashBoxesRideWithTheNodes) {
+  // 0.35 over the rest height is out of a resting segment's box, in a raised one's.
+  for (bool raised : {false, true}) {
+    SCOPED_TRACE(raised);
+    world().Reset();
+    Audio::Reset();
+    Build();
+    if (raised) {
+      water->surface.ypositions[10] = -2.6f;
+      water->surface.ypositions[11] = -2.8f;
+    }
+    Frames(1);
+    const float y = water->surface.ypositions[10];
+    EXPECT_EQ(y > -2.9f, raised);
+    spy->Clear();
+    Body({Middle(10), -2.65f}, {0.02f, 0.02f}, 100, {0, -0.5f});
+    Frames(2);
+    EXPECT_EQ(Audio::played().size(), raised ? 1u : 0u);
+    EXPECT_NEAR(FirstPush(*spy), raised ? -0.1f : 0.0f, 1e-4f);
+    EXPECT_NEAR(spy->FirstPushOn(water->surface.NodeIndexAt(Middle(10))), raised ? -0.1f : 0.0f, 1e-4f);
+  }
+}
+
+// What touches the sea is the body's shape, not the box around it: each of these only dips into
+// the segments listed, while its bounds reach over several more.
+TEST_F(WaterDetectionTest, EachShapeSplashesOnlyTheSegmentsItTouches) {
+  enum class Shape { TiltedSquare, BigCircle, Fork, SlantedEdge, MirroredFork, RoundedBox };
+  struct Case {
+    Shape shape;
+    std::vector<int> segments;
+  };
+  const Case cases[] = {
+      {Shape::TiltedSquare, {24}},    {Shape::BigCircle, {23, 24, 25}}, {Shape::Fork, {22, 26}},
+      {Shape::SlantedEdge, {22}},     {Shape::MirroredFork, {23, 27}}, {Shape::RoundedBox, {23, 24, 25}},
+  };
+  const float top = -3 + 0.25f;  // of the splash boxes at rest
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    world().Reset();
+    Audio::Reset();
+    Build();
+    Object* o = world().CreateObject("Body");
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->mass = 100;
+    rb->gravityScale = 0;
+    // Each shape's lowest point starts 0.01 below the boxes' top, coming down 0.01 a step.
+    switch (c.shape) {
+      case Shape::TiltedSquare:
+        o->transform().SetPosition({-0.1f, top - 0.01f + 0.3f * std::sqrt(2.0f), 0});
+        o->transform().SetRotation(Quat::FromZ(45));
+        o->AddComponent<BoxCollider2D>()->size = {0.6f, 0.6f};
+        break;
+      case Shape::BigCircle:
+        o->transform().SetPosition({-0.1f, top - 0.01f + 1, 0});
+        o->AddComponent<CircleCollider2D>()->radius = 1;
+        break;
+      case Shape::Fork:
+      case Shape::MirroredFork:
+        // Two prongs, over segments 22 (-0.6 ... -0.4) and 26 (0.2 ... 0.4), joined 0.3 higher.
+        o->transform().SetPosition({0, top - 0.01f, 0});
+        if (c.shape == Shape::MirroredFork) o->transform().SetLocalScale({-1, 1, 1});  // now over 27 and 23
+        o->AddComponent<PolygonCollider2D>()->points = {{-0.56f, 0}, {-0.44f, 0}, {-0.44f, 0.3f}, {0.24f, 0.3f},
+                                                        {0.24f, 0},  {0.36f, 0},  {0.36f, 0.5f},  {-0.56f, 0.5f}};
+        break;
+      case Shape::SlantedEdge:
+        o->transform().SetPosition({0, top - 0.01f, 0});
+        o->AddComponent<EdgeCollider2D>()->points = {{-0.5f, 0}, {0.5f, 1}};
+        break;
+      case Shape::RoundedBox: {
+        // 0.1 square rounded by 0.1: its rounding reaches the neighbours' boxes, its core none.
+        o->transform().SetPosition({-0.1f, top - 0.01f + 0.15f, 0});
+        auto* box = o->AddComponent<BoxCollider2D>();
+        box->size = {0.1f, 0.1f};
+        box->edgeRadius = 0.1f;
+        break;
+      }
+    }
+    rb->SetVelocity({0, -0.5f});
+    Frames(2);
+    std::vector<float> pushes(water->surface.velocities.size(), 0.0f);
+    for (int seg : c.segments) pushes[static_cast<size_t>(water->surface.NodeIndexAt(Middle(seg)))] -= 0.1f;
+    EXPECT_NEAR(FirstPush(*spy), -0.1f * static_cast<float>(c.segments.size()), 1e-4f);
+    for (size_t i = 0; i < pushes.size(); ++i) EXPECT_NEAR(spy->FirstPushOn(static_cast<int>(i)), pushes[i], 1e-4f) << "node " << i;
+  }
+}
+
+TEST_F(WaterDetectionTest, ABodyComingUpFromBelowMakesAnExitSound) {
+  // From 1.35 below the node, 0.1 a step upwards: into the box in the first steps.
+  Body({Middle(24), -3 - 1.35f}, {0.02f, 0.02f}, 10, {0, 5});
+  Frames(4);
+  EXPECT_NEAR(FirstPush(*spy), 0.1f, 1e-4f);
+  ASSERT_EQ(Audio::played().size(), 1u);
+  EXPECT_EQ(Audio::played()[0].clip, "tone_c.wav");
+}
+
+TEST_F(WaterDetectionTest, ABodyThatLeavesAndComesBackSplashesAgain) {
+  Rigidbody2D* rb = Body({Middle(24), -3.5f}, {0.02f, 0.02f}, 100, {0, -0.5f});
+  Frames(20);
+  EXPECT_EQ(Audio::played().size(), 1u);
+  rb->transform().SetPosition({Middle(24), 2});
+  Frames(3);
+  rb->transform().SetPosition({Middle(24), -3.5f});
+  Frames(3);
+  EXPECT_EQ(Audio::played().size(), 2u);
+  int pushes = 0;
+  for (float v : spy->seen) pushes += std::fabs(v + 0.1f) < 1e-4f;
+  EXPECT_EQ(pushes, 2);
+}
+
+// The strip follows the camera by dropping nodes at one end and adding them at the other; a body
+// that stays where it is in the water has entered nothing new.
+TEST_F(WaterDetectionTest, AFloatingBodySplashesNoMoreWhileTheStripMoves) {
+  // One unit wide in the middle of the boxes, drifting down slowly enough to stay in them (and awake).
+  Body({0, -3.4f}, {1, 0.2f}, 1000, {0, -0.05f});
+  Frames(20);
+  ASSERT_EQ(Audio::played().size(), 1u);
+  EXPECT_NEAR(DeepestPush(), -0.1f * 6, 1e-3f) << "the six segments it is in";
+  spy->Clear();
+  for (float to : {-4.0f, -3.0f, -6.0f, -5.0f}) {
+    water->MoveToRange(to, to + 10);
+    spy->last = water->surface.velocities;  // the move is no push
+    Frames(5);
+  }
+  EXPECT_EQ(Audio::played().size(), 1u);
+  for (float v : spy->seen) EXPECT_NEAR(v, 0.0f, 1e-6f);
+}
+
+TEST_F(WaterDetectionTest, BodiesOnLayersThatDoNotMeetTheSeaDoNotSplash) {
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored);
+    world().Reset();
+    Audio::Reset();
+    Build();
+    for (auto& h : water->colliders) h.get()->layer = 9;
+    if (ignored) Physics2D::IgnoreLayerCollision(8, 9);
+    Rigidbody2D* rb = Drop(-0.1f, 0.05f, 5, 10);
+    rb->object().layer = 8;
+    Frames(40);
+    EXPECT_NEAR(DeepestPush(), ignored ? 0.0f : -0.1f, 1e-4f);
+    EXPECT_EQ(Audio::played().size(), ignored ? 0u : 1u);
+  }
+}
+
+// Where rain and hail land: 0.25 over the water, at most the trigger's slack above the highest node
+// nearby, and never below the water.
+TEST_F(WaterDetectionTest, PrecipitationLandsOnTheWavesNotUnderThem) {
+  water->Splash(0, -0.3f, -1, false);
+  water->Splash(-3, 0.3f, -1, false);
+  for (int f = 0; f < 40; ++f) {
+    Frames(1);
+    for (float x = -4.95f; x < 5; x += 0.37f) {
+      RaycastHit2D hit = Physics2D::Raycast({x, 10}, {0, -1}, 30, ~0);
+      ASSERT_TRUE(hit) << x;
+      const float landing = hit.point.y - 0.25f;
+      EXPECT_GE(landing, water->SurfaceHeightAt(x) - 1e-4f) << x;
+      float highest = -100;
+      for (float dx = -2.2f; dx <= 2.2f; dx += 0.05f) highest = std::max(highest, water->SurfaceHeightAt(x + dx));
+      EXPECT_LE(landing, highest + 0.021f) << x;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// A collider's shape in world space, the way the physics holds it: convex pieces of at most eight
+// points (a concave outline cut the same way), each with the thin rounding the physics gives it
+// (0.01 for polygons, boxes and edges; a rounded box its edge radius), and a circle as one point
+// with its radius. Read from the collider's settings and where its object stands now.
+#pragma once
+
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+class Collider2D;
+}
+
+namespace zoravel {
+
+class BodyOutline {
+ public:
+  static constexpr float kSkin = 0.01f;  // the physics' rounding of polygons and edges
+
+  struct Piece {
+    int first = 0, count = 0;  // into points(); one point: a circle
+    float radius = 0;
+  };
+
+  // Reads the collider's shape where it is now. False (and nothing) for a shape it does not know.
+  bool Read(const engine::Collider2D& collider);
+  // Turns the shape by `radians` about `pivot`, then moves it by `shift`.
+  void Move(engine::Vec2 pivot, float radians, engine::Vec2 shift);
+  const std::vector<engine::Vec2>& points() const { return points_; }
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+ private:
+  void Add(const std::vector<engine::Vec2>& local, const engine::Collider2D& c, float radius);
+  std::vector<engine::Vec2> points_;
+  std::vector<Piece> pieces_;
+  // A polygon collider's outline and its convex pieces, kept while the outline stays the same.
+  std::vector<engine::Vec2> outline_;
+  std::vector<std::vector<engine::Vec2>> convex_;
+};
+
+}  // namespace zoravel
