@@ -1,14 +1,20 @@
 // What every fuzz target sets up once per process: a temporary data folder of its own (removed at
-// exit), the silent sound output, the game's content root, and a log that stays quiet unless
-// ZORAVEL_FUZZ_LOG is set (one line per rejected input would drown the fuzzer's own report).
+// exit, or by a later run when this one crashed), the silent sound output, the game's content
+// root, and a log that stays quiet unless ZORAVEL_FUZZ_LOG is set (one line per rejected input
+// would drown the fuzzer's own report).
 // Also a watchdog for the targets that run frames: a frame that takes longer than its bound is a
 // hang, reported and aborted on so that the fuzzer keeps the input.
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,30 +35,40 @@ class Process {
   static const std::filesystem::path& Folder() { return Get().folder_; }
 
   static Process& Get() {
-    static Process process;
-    return process;
+    static Process* process = new Process;  // never destroyed: the exit handler still needs it
+    return *process;
   }
 
  private:
+  // <temp>/zoravel-fuzz-<pid>; the folders of earlier runs that ended without cleaning up (a crash,
+  // a hang, a kill) go when their process is gone.
   Process() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
+    const auto temp = std::filesystem::temp_directory_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(kPrefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + std::strlen(kPrefix), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+    }
+    folder_ = temp / (kPrefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_, ec);
+    if (!std::filesystem::create_directories(folder_ / "data", ec)) {
+      std::fprintf(stderr, "cannot make %s: %s\n", folder_.c_str(), ec.message().c_str());
       std::abort();
     }
-    folder_ = pattern;
     engine::DataFolder::SetRoot(folder_ / "data");
-    std::filesystem::create_directories(folder_ / "data");
     engine::KeyValueStore::ResetInstance();
     engine::Audio::UseSilentOutput();
     engine::Assets::SetRoot(ZORAVEL_ASSETS_DIR);
     if (!std::getenv("ZORAVEL_FUZZ_LOG")) engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
     std::atexit([] {
       engine::KeyValueStore::ResetInstance();
-      std::error_code ec;
-      std::filesystem::remove_all(Get().folder_, ec);
+      std::error_code ignored;
+      std::filesystem::remove_all(Get().folder_, ignored);
     });
   }
+  static constexpr const char* kPrefix = "zoravel-fuzz-";
   std::filesystem::path folder_;
 };
 
