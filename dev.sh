@@ -39,10 +39,13 @@ build() {
 }
 
 # The tests run once, in a build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer:
-# lightly optimised, with line numbers for the reports.
+# lightly optimised, with line numbers for the reports. It is built with clang, which also builds
+# the fuzz targets (fuzz/) that run among the tests; a folder first made with another compiler is
+# configured afresh.
 SANITIZE_DIR=${ZORAVEL_SANITIZE_DIR:-build-sanitize}
 build_sanitized() {
-  cmake -S . -B "$SANITIZE_DIR" -DZORAVEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$SANITIZE_DIR" -DCMAKE_CXX_COMPILER=clang++ -DZORAVEL_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" >/dev/null
   cmake --build "$SANITIZE_DIR" -j "$JOBS"
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/image/codecs.h"
 #include "engine/render/render_device.h"
+#include "engine/render/svg_size.h"
 
 namespace engine {
 
@@ -140,6 +141,15 @@ Source& Load(const std::string& path) {
   src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (EndsWith(path, ".svg")) {
     src.svg = true;
+    // Drawn at its own size only once that size is known to fit the caps.
+    const auto declared = DeclaredSvgSize({reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()});
+    if (!declared || !(declared->x <= kMaxImageSide && declared->y <= kMaxImageSide) ||
+        !ImageSizeAcceptable(static_cast<int64_t>(std::ceil(declared->x)), static_cast<int64_t>(std::ceil(declared->y)))) {
+      Log::Warn("sprite \"", path, "\" declares no size in pixels, or one over ", kMaxImageSide, " px a side or ",
+                kMaxImagePixels, " pixels; it is not drawn");
+      src.bytes.clear();
+      return src;
+    }
     auto natural = RasteriseSvg(src.bytes, 0);
     if (!natural || !ImageSizeAcceptable(natural->width, natural->height)) {
       Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");

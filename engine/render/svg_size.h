@@ -1,0 +1,19 @@
+// The size an SVG file declares for itself, read from the text without drawing it: rasterising a
+// file at its own size to learn that size would let a hostile file ask for gigabytes.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "engine/math/vec.h"
+
+namespace engine {
+
+// The size in pixels (96 per inch) that every <svg> element of the text declares through its
+// "width" and "height" (attributes or style properties, in px, pt, pc, mm, cm or in) or, for a
+// side without them, its "viewBox"; with several <svg> elements, the largest of each side. Nothing
+// when an element declares no usable size: a side missing from both, a relative unit (%, em, ex),
+// a negative or unreadable number.
+std::optional<Vec2> DeclaredSvgSize(std::string_view text);
+
+}  // namespace engine
