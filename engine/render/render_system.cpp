@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/debug_lines.h"
 #include "engine/render/draw.h"
+#include "engine/render/draw_queue.h"
 #include "engine/render/drawable.h"
 #include "engine/render/gui.h"
 #include "engine/render/render_device.h"
@@ -132,14 +133,25 @@ void RenderPasses::DrawFrame() {
   const bool drawing = RenderDevice::active() && Screen::HasArea();
   if (drawing) {
     RenderDevice::MatchScreenSize();
+    DrawQueue::BeginFrame();
     Draw::SetViewport(nullptr);
-    SDL_SetRenderDrawColor(RenderDevice::sdl(), 0, 0, 0, 255);
-    SDL_RenderClear(RenderDevice::sdl());
 
     std::vector<Camera*> cameras;
     for (Camera* c : World::Get().FindObjectsOfType<Camera>())
       if (c->enabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // A camera over the whole output fills it with its background: no need to clear it first.
+    bool covered = false;
+    for (Camera* c : cameras) {
+      View v;
+      covered = covered || (View::Make(*c, RenderDevice::width(), RenderDevice::height(), v) && v.x <= 0 && v.y <= 0 &&
+                            v.x + v.width >= static_cast<float>(RenderDevice::width()) &&
+                            v.y + v.height >= static_cast<float>(RenderDevice::height()));
+    }
+    if (!covered) {
+      DrawQueue::SetDrawColor({0, 0, 0, 255});
+      DrawQueue::Clear();
+    }
     std::vector<Drawable*> drawables;
     for (Drawable* d : World::Get().FindObjectsOfType<Drawable>())
       if (d->enabled()) drawables.push_back(d);

@@ -74,7 +74,8 @@ void SpriteRenderer::Draw(const View& view) {
   Corners(c);
   Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = view.ToPixel(c[i]);
-  float drawnHeight = (p[3] - p[0]).Length();
+  if (!Draw::InView(p)) return;
+  float drawnHeight = SpriteCache::RasterHeight((p[3] - p[0]).Length(), (p[1] - p[0]).Length(), Draw::viewSize());
   std::shared_ptr<Texture> tex = texture_ ? texture_ : SpriteCache::Get(sprite, drawnHeight);
   if (!tex) return;
   Draw::Quad(tex.get(), p, color, flipX, flipY);

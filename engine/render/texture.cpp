@@ -71,6 +71,8 @@ SDL_Texture* Texture::sdl() {
     return nullptr;
   }
   SDL_UpdateTexture(sdl_, nullptr, image_.rgba.data(), image_.width * 4);
+  opaque_ = true;
+  for (size_t i = 3; i < image_.rgba.size() && opaque_; i += 4) opaque_ = image_.rgba[i] == 255;
   SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   if (dropPixels_) image_ = Bitmap{};
   return sdl_;
@@ -196,6 +198,14 @@ int SpriteCache::BucketHeight(float px) {
   auto height = [](int s) { return static_cast<int>(std::ceil(std::exp2(static_cast<float>(s) / 4.0f) - 1e-3f)); };
   while (height(step) < px) ++step;
   return std::min(4096, height(step));
+}
+
+float SpriteCache::RasterHeight(float tall, float wide, Vec2 view) {
+  if (!(tall > 0)) return tall;
+  float scale = 1;
+  if (view.y > 0 && tall > 2 * view.y) scale = std::min(scale, 2 * view.y / tall);
+  if (view.x > 0 && wide > 2 * view.x) scale = std::min(scale, 2 * view.x / wide);
+  return tall * scale;
 }
 
 std::shared_ptr<Texture> SpriteCache::Get(const std::string& path, float pixelHeight) {

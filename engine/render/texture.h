@@ -19,7 +19,7 @@ namespace engine {
 // The pixels of an SDL surface as RGBA rows; the surface is freed. Nothing for a missing surface.
 std::optional<Bitmap> BitmapFromSurface(SDL_Surface* surface);
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   static std::shared_ptr<Texture> FromImage(Bitmap image);
   // A texture that lets go of its pixels once they are on the renderer (pictures that can be
@@ -39,12 +39,15 @@ class Texture {
   size_t bytes() const;
   // The renderer's texture (uploaded on first use); nullptr without a renderer.
   SDL_Texture* sdl();
+  // Every pixel fully opaque (known once uploaded): such a picture needs no blending.
+  bool opaque() const { return opaque_; }
 
  private:
   explicit Texture(Bitmap image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
   Bitmap image_;
   int width_ = 0, height_ = 0;
   bool dropPixels_ = false;
+  bool opaque_ = false;
   SDL_Texture* sdl_ = nullptr;
   uint64_t generation_ = 0;
 };
@@ -58,6 +61,11 @@ class SpriteCache {
   static std::shared_ptr<Texture> Get(const std::string& path, float pixelHeight);
   // The picture's own size in pixels (an SVG's width and height), or nothing.
   static std::optional<Vec2> NaturalSize(const std::string& path);
+  // How tall to rasterise a picture drawn `tall` x `wide` pixels on a view of that size: as drawn,
+  // except that a picture much larger than the view is made no larger than twice the view in
+  // either direction (what shows of it is then drawn up to twice enlarged, never rasterised
+  // at many screens' size).
+  static float RasterHeight(float tall, float wide, Vec2 view);
   // The height an SVG is rasterised at for a drawn height (exposed for tests).
   static int BucketHeight(float pixelHeight);
   static void Clear();
