@@ -15,6 +15,7 @@ namespace {
 int g_drawCalls = 0;
 double g_pixels = 0;
 Vec2 g_viewSize;
+float g_clipTop = 0, g_clipBottom = 1e30f;  // rows of the view that are drawn
 
 SDL_Color ToSdl(Color c) {
   auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -40,7 +41,8 @@ Vec2 AtVec(const Vec2& v) { return v; }
 Vec2 AtVertex(const SDL_Vertex& v) { return {v.position.x, v.position.y}; }
 // Whether a box touches the current view (anything wholly outside it is not drawn).
 bool BoxInView(const Box& b) {
-  return b.x1 > 0 && b.y1 > 0 && b.x0 < g_viewSize.x && b.y0 < g_viewSize.y && std::isfinite(b.x0) && std::isfinite(b.y0) &&
+  return b.x1 > 0 && b.y1 > std::max(0.0f, g_clipTop) && b.x0 < g_viewSize.x && b.y0 < std::min(g_viewSize.y, g_clipBottom) &&
+         std::isfinite(b.x0) && std::isfinite(b.y0) &&
          std::isfinite(b.x1) && std::isfinite(b.y1);
 }
 
@@ -60,7 +62,7 @@ double AreaInView(const Vec2* p, int n) {
     m = k;
     for (int i = 0; i < m; ++i) a[i] = b[i];
   };
-  const float w = g_viewSize.x, h = g_viewSize.y;
+  const float w = g_viewSize.x, h = std::min(g_viewSize.y, g_clipBottom), top = std::max(0.0f, g_clipTop);
   auto atX = [](float x) {
     return [x](Vec2 u, Vec2 v) { float t = (x - u.x) / (v.x - u.x); return Vec2{x, u.y + (v.y - u.y) * t}; };
   };
@@ -69,7 +71,7 @@ double AreaInView(const Vec2* p, int n) {
   };
   clip([](Vec2 q) { return q.x >= 0; }, atX(0));
   clip([w](Vec2 q) { return q.x <= w; }, atX(w));
-  clip([](Vec2 q) { return q.y >= 0; }, atY(0));
+  clip([top](Vec2 q) { return q.y >= top; }, atY(top));
   clip([h](Vec2 q) { return q.y <= h; }, atY(h));
   double area = 0;
   for (int i = 0; i < m; ++i) {
@@ -254,8 +256,21 @@ void Draw::FullView(Color color) {
   FillRect({0, 0, g_viewSize.x, g_viewSize.y}, color);
 }
 
+void Draw::ClipRows(const float* rows) {
+  if (!RenderDevice::active()) return;
+  if (!rows) {
+    g_clipTop = 0, g_clipBottom = 1e30f;
+    DrawQueue::SetClip(nullptr);
+    return;
+  }
+  g_clipTop = std::round(rows[0]), g_clipBottom = std::round(rows[1]);
+  SDL_Rect r{0, static_cast<int>(g_clipTop), static_cast<int>(g_viewSize.x), static_cast<int>(g_clipBottom - g_clipTop)};
+  DrawQueue::SetClip(&r);
+}
+
 void Draw::SetViewport(const Rect* r) {
   if (!RenderDevice::active()) return;
+  if (g_clipTop != 0 || g_clipBottom != 1e30f) ClipRows(nullptr);
   if (r) {
     SDL_Rect sr{static_cast<int>(std::lround(r->x)), static_cast<int>(std::lround(r->y)),
                 static_cast<int>(std::lround(r->width)), static_cast<int>(std::lround(r->height))};

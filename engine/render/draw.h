@@ -44,6 +44,9 @@ struct Draw {
   // The current view: a camera's viewport, or nullptr for the whole output.
   static void SetViewport(const Rect* outputPixels);
   static Vec2 viewSize();
+  // Only the rows [top, bottom) of the current view are drawn until it is lifted (nullptr), or
+  // the view changes. What lies outside them is not drawn and not counted.
+  static void ClipRows(const float* topAndBottom);
   static int drawCallCount();
   // Pixels covered inside the view by what was drawn (each shape's area on screen, overlaps
   // counted every time): the fill, in screens when divided by the output's pixels.

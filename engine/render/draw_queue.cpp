@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 
 struct Call {
-  enum class Kind : uint8_t { Viewport, FullViewport, DrawColor, DrawBlend, Clear, FillRect, TextureModes, Geometry, Copy };
+  enum class Kind : uint8_t { Viewport, FullViewport, Clip, NoClip, DrawColor, DrawBlend, Clear, FillRect, TextureModes, Geometry, Copy };
   Kind kind;
   SDL_Color color{};
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -43,6 +43,8 @@ void Run(const Call& c, const SDL_Vertex* vertices, const int* indices) {
   switch (c.kind) {
     case Call::Kind::Viewport: SDL_RenderSetViewport(r, &c.rect); break;
     case Call::Kind::FullViewport: SDL_RenderSetViewport(r, nullptr); break;
+    case Call::Kind::Clip: SDL_RenderSetClipRect(r, &c.rect); break;
+    case Call::Kind::NoClip: SDL_RenderSetClipRect(r, nullptr); break;
     case Call::Kind::DrawColor: SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a); break;
     case Call::Kind::DrawBlend: SDL_SetRenderDrawBlendMode(r, c.blend); break;
     case Call::Kind::Clear: SDL_RenderClear(r); break;
@@ -127,6 +129,12 @@ int DrawQueue::keptCount() { return static_cast<int>(K().calls.size()); }
 
 void DrawQueue::SetViewport(const SDL_Rect* rect) {
   Call c{rect ? Call::Kind::Viewport : Call::Kind::FullViewport};
+  if (rect) c.rect = *rect;
+  Submit(c);
+}
+
+void DrawQueue::SetClip(const SDL_Rect* rect) {
+  Call c{rect ? Call::Kind::Clip : Call::Kind::NoClip};
   if (rect) c.rect = *rect;
   Submit(c);
 }

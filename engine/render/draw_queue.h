@@ -30,6 +30,8 @@ class DrawQueue {
   static int keptCount();
 
   static void SetViewport(const SDL_Rect* rect);
+  // Within the viewport; nullptr for none.
+  static void SetClip(const SDL_Rect* rect);
   static void SetDrawColor(SDL_Color color);
   static void SetDrawBlendMode(SDL_BlendMode mode);
   static void Clear();

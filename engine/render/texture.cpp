@@ -71,8 +71,15 @@ SDL_Texture* Texture::sdl() {
     return nullptr;
   }
   SDL_UpdateTexture(sdl_, nullptr, image_.rgba.data(), image_.width * 4);
-  opaque_ = true;
-  for (size_t i = 3; i < image_.rgba.size() && opaque_; i += 4) opaque_ = image_.rgba[i] == 255;
+  int runStart = 0;
+  for (int y = 0; y < image_.height; ++y) {
+    const uint8_t* row = image_.pixel(0, y);
+    bool full = true;
+    for (int x = 0; x < image_.width && full; ++x) full = row[x * 4 + 3] == 255;
+    if (!full) runStart = y + 1;
+    else if (y + 1 - runStart > opaqueEnd_ - opaqueFirst_) opaqueFirst_ = runStart, opaqueEnd_ = y + 1;
+  }
+  opaque_ = opaqueFirst_ == 0 && opaqueEnd_ == image_.height;
   SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   if (dropPixels_) image_ = Bitmap{};
   return sdl_;

@@ -41,6 +41,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   SDL_Texture* sdl();
   // Every pixel fully opaque (known once uploaded): such a picture needs no blending.
   bool opaque() const { return opaque_; }
+  // The longest run of rows in which every pixel is opaque, [first, end) from the top (known once
+  // uploaded; empty when there is none): what the picture hides behind it.
+  int opaqueRowsFirst() const { return opaqueFirst_; }
+  int opaqueRowsEnd() const { return opaqueEnd_; }
 
  private:
   explicit Texture(Bitmap image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
@@ -48,6 +52,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int width_ = 0, height_ = 0;
   bool dropPixels_ = false;
   bool opaque_ = false;
+  int opaqueFirst_ = 0, opaqueEnd_ = 0;
   SDL_Texture* sdl_ = nullptr;
   uint64_t generation_ = 0;
 };

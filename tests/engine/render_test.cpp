@@ -370,6 +370,24 @@ TEST_F(Render, FillIsTheAreaOnScreenAndOpaquePicturesAreKnown) {
   EXPECT_FALSE(b->opaque());
 }
 
+TEST_F(Render, OpaquePicturesHideWhatIsDrawnBeforeThemAcrossTheView) {
+  MakeCamera({0, 1, 0, 1});
+  Square("red", {0, 0, 0}, "Default", 0, 20);  // the whole view: no background fill is needed
+  SpriteRenderer* band = Square("blue", {0, -1, 0}, "Default", 1, 20);
+  band->size = {20, 4};  // 36 rows across the whole width
+  Draw::ResetCounters();
+  Frames(1);
+  EXPECT_LT(Draw::pixelsDrawn(), 160.0 * 90.0 * 1.05) << "each pixel drawn about once";
+  const Bitmap img = Frame();
+  EXPECT_TRUE(IsBlue(PixelAt(img, 80, 36)));
+  EXPECT_TRUE(IsRed(PixelAt(img, 80, 70)));
+  EXPECT_TRUE(IsRed(PixelAt(img, 80, 5)));
+  band->color.a = 0.5f;  // no longer hides anything
+  Draw::ResetCounters();
+  Frames(1);
+  EXPECT_GT(Draw::pixelsDrawn(), 160.0 * 90.0 * 1.2);
+}
+
 TEST_F(Render, PicturesMuchLargerThanTheViewAreRasterisedAtMostTwiceItsSize) {
   const Vec2 view{1920, 1080};
   EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(500, 900, view), 500);    // as drawn
