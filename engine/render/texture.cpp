@@ -47,11 +47,11 @@ std::shared_ptr<Texture> Texture::Uploaded(Bitmap image) {
   return t;
 }
 
-bool Texture::stale() const { return image_.empty() && (!sdl_ || generation_ != RenderDevice::generation()); }
+bool Texture::stale() const { return !pixels_ && (!sdl_ || generation_ != RenderDevice::generation()); }
 
 size_t Texture::bytes() const {
   size_t one = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
-  return image_.rgba.size() + (sdl_ ? one : 0);
+  return (pixels_ ? pixels_->rgba.size() : 0) + (sdl_ ? one : 0);
 }
 
 Texture::~Texture() {
@@ -62,7 +62,8 @@ Texture::~Texture() {
 SDL_Texture* Texture::sdl() {
   if (!RenderDevice::active()) return nullptr;
   if (sdl_ && generation_ == RenderDevice::generation()) return sdl_;
-  if (image_.empty()) return nullptr;  // pixels let go of: the owner makes it again
+  if (!pixels_) return nullptr;  // pixels let go of: the owner makes it again
+  const Bitmap& image_ = *pixels_;
   sdl_ = SDL_CreateTexture(RenderDevice::sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
                            image_.height);
   generation_ = RenderDevice::generation();
@@ -81,7 +82,7 @@ SDL_Texture* Texture::sdl() {
   }
   opaque_ = opaqueFirst_ == 0 && opaqueEnd_ == image_.height;
   SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  if (dropPixels_) image_ = Bitmap{};
+  if (dropPixels_) pixels_.reset();
   return sdl_;
 }
 

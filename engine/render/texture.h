@@ -32,7 +32,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int width() const { return width_; }
   int height() const { return height_; }
   // The pixels (empty for an uploaded texture that has let go of them).
-  const Bitmap& image() const { return image_; }
+  const Bitmap& image() const { return pixels_ ? *pixels_ : kNoPixels; }
+  // The same pixels, shared: a worker may read them (encode a picture) while the texture is drawn.
+  std::shared_ptr<const Bitmap> sharedImage() const { return pixels_; }
   // Has lost its pixels and the renderer that held them: it must be made again.
   bool stale() const;
   // Bytes held in memory and on the renderer.
@@ -47,9 +49,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int opaqueRowsEnd() const { return opaqueEnd_; }
 
  private:
-  explicit Texture(Bitmap image) : image_(std::move(image)), width_(image_.width), height_(image_.height) {}
-  Bitmap image_;
+  explicit Texture(Bitmap image)
+      : width_(image.width), height_(image.height), pixels_(std::make_shared<const Bitmap>(std::move(image))) {}
+  static inline const Bitmap kNoPixels{};
   int width_ = 0, height_ = 0;
+  std::shared_ptr<const Bitmap> pixels_;  // never changed once made; let go of when dropped
   bool dropPixels_ = false;
   bool opaque_ = false;
   int opaqueFirst_ = 0, opaqueEnd_ = 0;

@@ -79,7 +79,7 @@ void Register(const PictureRequest& request, bool written, const std::filesystem
 }
 }  // namespace
 
-std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const std::string& baseName,
+std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap> image, const std::string& baseName,
                                             PictureRequest request) {
   const auto root = engine::DataFolder::Root();
   std::filesystem::path path = root / (baseName + ".jpg");
@@ -87,7 +87,7 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
     path = root / (baseName + "-" + std::to_string(n) + ".jpg");
   InFlight().insert(path.string());
   ++Unplaced();
-  engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg,
+  engine::ImageSaver::Save(std::move(image), path, engine::ImageFormat::Jpeg,
                            [request = std::move(request)](bool ok, const std::filesystem::path& written) {
                              Register(request, ok, written);
                            });
