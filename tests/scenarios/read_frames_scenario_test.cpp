@@ -37,7 +37,7 @@ class ReadFramesScenarioTest : public testing_support::RenderTest {
     engine::Input::Reset();
     std::map<std::string, std::vector<char>> shots;
     std::string error;
-    auto scenario = engine::Scenario::Load(std::string(ZORAVEL_ASSETS_DIR) + "/scenarios/screens.json", error);
+    auto scenario = engine::Scenario::Load(fs::path(ZORAVEL_ASSETS_DIR) / "scenarios" / "screens.json", error);
     EXPECT_TRUE(scenario) << error;
     if (!scenario || !world().LoadSceneNow("MainMenu")) return shots;
     engine::ScenarioPlayer player(std::move(*scenario), out);
