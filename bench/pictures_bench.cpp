@@ -1,7 +1,13 @@
 // The picture flow's costs: a level snapshot of 30 marked objects, writing and reading its state
 // file, and a picture from capture to stored (capture, JPEG, file, slot, state file) against
-// libjpeg-turbo's own encode of the same frame.
+// libjpeg-turbo's own encode of the same frame (tjCompress2 with the game's flags: 4:2:0,
+// quality 90, fast DCT). The picture's case reports, side by side, the main thread's share of it
+// (main_thread_ms: the request and the deliveries of its finished stages, wall time, and
+// main_thread_cpu_ms, its own processor time; the encoding and the writing run on the worker) and
+// tjCompress2 of that frame (tj_compress_ms), with their ratio.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 
@@ -18,6 +24,7 @@
 #include "engine/image/screen_capture.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
+#include "engine/render/texture.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
 #include "game/pictures/game_state_manager.h"
@@ -94,44 +101,81 @@ void StopRendering() {
 
 // A captured 1920x1080 Savana frame encoded, written (synced), stored in a slot with its state
 // file; the drawing of the frame itself is not counted.
+// The main thread's own processor time (what it spends, whatever else the machine runs).
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void BM_PictureTakenToStored(benchmark::State& state) {
   Setup s;
   if (!StartSavanaAt1080p(state)) return;
-  std::chrono::steady_clock::duration mainThread{};
+  std::chrono::steady_clock::duration mainThread{}, request{}, tj{};
+  double mainCpu = 0;
+  tjhandle encoder = tjInitCompress();
   for (auto _ : state) {
     state.PauseTiming();
     engine::KeyValueStore::Instance().DeleteAll();  // a free slot every time
-    engine::Bitmap shot;
-    engine::ScreenCapture::Request([&shot](const engine::Bitmap& b) { shot = b; });
+    // and the name free too: the pictures of earlier rounds would make the name search longer
+    // with every round, as no gallery of ten pictures does.
+    for (const auto& entry : std::filesystem::directory_iterator(s.folder))
+      if (entry.path().extension() == ".jpg" || entry.path().extension() == ".json") std::filesystem::remove(entry.path());
+    // As the picture maker does: the captured frame is handed over to the photo frame's texture.
+    std::shared_ptr<engine::Texture> shown;
+    engine::ScreenCapture::Request([&shown](engine::Bitmap&& b) { shown = engine::Texture::FromImage(std::move(b)); });
     engine::World::Get().Frame(1.0f / 60);
+    // libjpeg-turbo by itself on the same frame, for the side-by-side figure.
+    {
+      const engine::Bitmap& frame = shown->image();
+      unsigned char* out = nullptr;
+      unsigned long size = 0;
+      auto t0 = std::chrono::steady_clock::now();
+      tjCompress2(encoder, frame.rgba.data(), frame.width, 0, frame.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90,
+                  TJFLAG_FASTDCT);
+      tj += std::chrono::steady_clock::now() - t0;
+      tjFree(out);
+    }
     state.ResumeTiming();
-    zoravel::PictureRequest request{std::make_shared<zoravel::GameState>(zoravel::GameStateManager::SavedGameState()),
+    zoravel::PictureRequest picture{std::make_shared<zoravel::GameState>(zoravel::GameStateManager::SavedGameState()),
                                     false, "Savana"};
     // The main thread's share: the request, then each delivery of a finished stage (the waits in
     // between are the worker's, while the game goes on drawing frames).
+    double c0 = ThreadCpuMs();
     auto t0 = std::chrono::steady_clock::now();
-    zoravel::PictureRegistry::Save(shot, "Bench", request);
+    zoravel::PictureRegistry::Save(shown->sharedImage(), "Bench", picture);
+    request += std::chrono::steady_clock::now() - t0;
     mainThread += std::chrono::steady_clock::now() - t0;
+    mainCpu += ThreadCpuMs() - c0;
     while (engine::ImageSaver::pendingCount() > 0) {
       engine::ImageSaver::WaitIdle();
+      c0 = ThreadCpuMs();
       t0 = std::chrono::steady_clock::now();
       engine::ImageSaver::DeliverCompletions();
       mainThread += std::chrono::steady_clock::now() - t0;
+      mainCpu += ThreadCpuMs() - c0;
     }
   }
-  state.counters["main_thread_ms"] =
-      std::chrono::duration<double, std::milli>(mainThread).count() / static_cast<double>(state.iterations());
+  tjDestroy(encoder);
+  const double n = static_cast<double>(state.iterations());
+  const double mainMs = std::chrono::duration<double, std::milli>(mainThread).count() / n;
+  const double tjMs = std::chrono::duration<double, std::milli>(tj).count() / n;
+  state.counters["main_thread_ms"] = mainMs;
+  state.counters["main_thread_cpu_ms"] = mainCpu / n;
+  state.counters["request_ms"] = std::chrono::duration<double, std::milli>(request).count() / n;
+  state.counters["tj_compress_ms"] = tjMs;
+  state.counters["main_thread_per_tj"] = tjMs > 0 ? mainMs / tjMs : 0;
   StopRendering();
 }
 BENCHMARK(BM_PictureTakenToStored)->Unit(benchmark::kMillisecond);
 
-// libjpeg-turbo encoding the same Savana frame by itself (quality 90), for comparison.
+// libjpeg-turbo encoding the same Savana frame by itself with the game's flags, for comparison.
 void BM_LibjpegTurboOwnEncode(benchmark::State& state) {
   engine::Bitmap frame;
   {
     Setup s;
     if (!StartSavanaAt1080p(state)) return;
-    engine::ScreenCapture::Request([&frame](const engine::Bitmap& b) { frame = b; });
+    engine::ScreenCapture::Request([&frame](engine::Bitmap&& b) { frame = std::move(b); });
     engine::World::Get().Frame(1.0f / 60);
     StopRendering();
   }
@@ -139,7 +183,7 @@ void BM_LibjpegTurboOwnEncode(benchmark::State& state) {
   for (auto _ : state) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(tj, frame.rgba.data(), frame.width, 0, frame.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90, 0);
+    tjCompress2(tj, frame.rgba.data(), frame.width, 0, frame.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90, TJFLAG_FASTDCT);
     benchmark::DoNotOptimize(size);
     tjFree(out);
   }

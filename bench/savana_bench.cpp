@@ -3,6 +3,12 @@
 // software renderer and by OpenGL (where there is a display: run under xvfb-run for llvmpipe), and
 // the level's own eight animals stacked on the boat. Content comes from the
 // game's assets; saved data goes to a temporary folder and sound to the silent output.
+//
+// The drawn cases rasterise and finish every frame inside its timing (the software renderer would
+// otherwise keep the pixels of a frame nobody reads; OpenGL's frame is waited for and shown), and
+// so do their warm-up frames, so no earlier work lands in a timed frame. They report the fill:
+// the pixels drawn per frame in screens (pixels drawn / screen pixels), and the frame of the level
+// alone (without the 30 more animals) is BM_SavanaLevelFill1080p.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -63,14 +69,14 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) World::Get().Frame(kDt);
 }
 
-// A fresh world with the level loaded on a 1920x1080 screen.
-bool LoadSavana() {
+// A fresh world with the level loaded on a screen of this size.
+bool LoadSavana(int width = 1920, int height = 1080) {
   static Content content;
   World& w = World::Get();
   w.Reset();
   Input::Reset();
   SceneFile::ClearCache();
-  Screen::SetSize(1920, 1080);
+  Screen::SetSize(width, height);
   if (!w.LoadSceneNow("Savana")) return false;
   Frames(1);
   return w.Find("Boat") != nullptr;
@@ -127,6 +133,28 @@ void TimeFrames(benchmark::State& state) {
   BodyCounters(state);
 }
 
+// One frame drawn to the end: rasterised and finished, shown in a window.
+void DrawnFrame() {
+  World::Get().Frame(kDt);
+  RenderDevice::Finish();
+  RenderDevice::Present();
+}
+void DrawnFrames(int n) {
+  for (int i = 0; i < n; ++i) DrawnFrame();
+}
+
+// Drawn frames timed, with the draw calls and the fill per frame.
+void TimeDrawnFrames(benchmark::State& state) {
+  Draw::ResetCounters();
+  for (auto _ : state) DrawnFrame();
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["draws_per_frame"] = Draw::drawCallCount() / frames;
+  state.counters["fill_screens"] =
+      Draw::pixelsDrawn() / frames / (static_cast<double>(RenderDevice::width()) * RenderDevice::height());
+  state.SetItemsProcessed(state.iterations());
+  BodyCounters(state);
+}
+
 void BM_SavanaFrameLogicAndPhysics(benchmark::State& state) {
   if (!LoadSavana()) {
     state.SkipWithError("the Savana scene did not load");
@@ -149,8 +177,8 @@ void BM_SavanaFrameRendered1080p(benchmark::State& state) {
   }
   if (LoadSavana()) {
     const int extra = DropExtraAnimals();
-    Frames(kWarmUpFrames);
-    TimeFrames(state);
+    DrawnFrames(kWarmUpFrames);
+    TimeDrawnFrames(state);
     state.counters["extra_bodies"] = extra;
     state.counters["width"] = RenderDevice::width();
     state.counters["height"] = RenderDevice::height();
@@ -163,9 +191,9 @@ void BM_SavanaFrameRendered1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_SavanaFrameRendered1080p)->Unit(benchmark::kMillisecond);
 
-// The same frame drawn by OpenGL into a hidden 1920x1080 window, shown each frame so the driver
-// finishes its work within the frame: the level as it ships (its own eight animals), and with the
-// 30 more.
+// The same frame drawn by OpenGL into a hidden 1920x1080 window, each frame waited for (a pixel
+// read back) and shown, so the driver's work is timed with the frame that made it: the level as
+// it ships (its own eight animals), and with the 30 more.
 void BM_SavanaFrameRenderedOpenGL1080p(benchmark::State& state) {
   static SDL_Window* window = []() -> SDL_Window* {
     if (!getenv("DISPLAY") || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
@@ -181,14 +209,9 @@ void BM_SavanaFrameRenderedOpenGL1080p(benchmark::State& state) {
   }
   if (LoadSavana()) {
     const int extra = DropExtraAnimals(static_cast<int>(state.range(0)));
-    Frames(kWarmUpFrames);
-    Draw::ResetCounters();
-    for (auto _ : state) {
-      World::Get().Frame(kDt);
-      RenderDevice::Present();
-    }
+    DrawnFrames(kWarmUpFrames);
+    TimeDrawnFrames(state);
     state.counters["extra_bodies"] = extra;
-    state.counters["draws_per_frame"] = Draw::drawCallCount() / static_cast<double>(state.iterations());
     state.SetLabel(RenderDevice::backendName());
   } else {
     state.SkipWithError("the Savana scene did not load");
@@ -198,6 +221,46 @@ void BM_SavanaFrameRenderedOpenGL1080p(benchmark::State& state) {
   RenderDevice::Shutdown();
 }
 BENCHMARK(BM_SavanaFrameRenderedOpenGL1080p)->Arg(0)->Arg(kExtraBodies)->Unit(benchmark::kMillisecond);
+
+// The level as it ships, settled, drawn at 1920x1080 by the software renderer: its fill and the
+// time of a drawn frame; and a headless frame as the runner plays it, whose pixels nobody reads.
+void BM_SavanaLevelFill1080p(benchmark::State& state) {
+  Screen::SetSize(1920, 1080);
+  SpriteCache::Clear();
+  if (!RenderDevice::InitHeadless()) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  if (LoadSavana()) {
+    DrawnFrames(kWarmUpFrames);
+    TimeDrawnFrames(state);
+  } else {
+    state.SkipWithError("the Savana scene did not load");
+  }
+  World::Get().Reset();
+  SpriteCache::Clear();
+  RenderDevice::Shutdown();
+}
+BENCHMARK(BM_SavanaLevelFill1080p)->Unit(benchmark::kMillisecond);
+
+void BM_SavanaHeadlessFrameUnread(benchmark::State& state) {
+  Screen::SetSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  SpriteCache::Clear();
+  if (!RenderDevice::InitHeadless()) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  if (LoadSavana(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+    Frames(kWarmUpFrames);
+    TimeFrames(state);
+  } else {
+    state.SkipWithError("the Savana scene did not load");
+  }
+  World::Get().Reset();
+  SpriteCache::Clear();
+  RenderDevice::Shutdown();
+}
+BENCHMARK(BM_SavanaHeadlessFrameUnread)->Args({1280, 720})->Args({640, 360})->Unit(benchmark::kMillisecond);
 
 // The level's eight animals carried onto the boat two by two, a storey at a time, then left to
 // settle for 5 s (the finale starts meanwhile); the sea keeps waving under them.

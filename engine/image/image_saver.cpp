@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 struct Job {
-  Bitmap image;
+  std::shared_ptr<const Bitmap> image;
   std::filesystem::path path;
   ImageFormat format;
   int quality;
@@ -79,7 +79,7 @@ class Worker {
       }
       bool ok = false;
       if (job.work) ok = job.work();
-      else if (auto bytes = Encode(job.image, job.format, job.quality)) ok = WriteFileAtomically(job.path, *bytes);
+      else if (auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt) ok = WriteFileAtomically(job.path, *bytes);
       else Log::Error("cannot encode the picture for ", job.path.string());
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -120,13 +120,18 @@ const bool registered = (World::Get().AddSystem(&g_system, 35), true);
 }  // namespace
 
 void ImageSaver::Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality) {
+  Save(std::make_shared<const Bitmap>(std::move(image)), std::move(path), format, std::move(done), quality);
+}
+
+void ImageSaver::Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
+                      int quality) {
   TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done), {}});
 }
 
 void ImageSaver::Run(std::function<bool()> work, std::function<void(bool ok)> done) {
   Callback callback;
   if (done) callback = [done = std::move(done)](bool ok, const std::filesystem::path&) { done(ok); };
-  TheWorker().Push({Bitmap{}, {}, ImageFormat::Jpeg, 0, std::move(callback), std::move(work)});
+  TheWorker().Push({nullptr, {}, ImageFormat::Jpeg, 0, std::move(callback), std::move(work)});
 }
 
 void ImageSaver::DeliverCompletions() {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "engine/image/codecs.h"
 #include "engine/image/bitmap.h"
@@ -15,7 +16,11 @@ class ImageSaver {
  public:
   // ok is false when encoding or writing failed (already logged).
   using Callback = std::function<void(bool ok, const std::filesystem::path& path)>;
+  // The picture is moved in, or shared with whoever else holds it (it is only read): the main
+  // thread never copies it.
   static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
+  static void Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
+                   int quality = 90);
   // Runs `work` on the same worker, after the pictures queued before it; `done` gets its result on
   // the main thread as a save's completion does. For what must follow a picture onto the disk.
   static void Run(std::function<bool()> work, std::function<void(bool ok)> done);

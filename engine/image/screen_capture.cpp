@@ -47,9 +47,12 @@ void ScreenCapture::ServeRequests() {
     Log::Warn("screen capture: there is no drawn frame to read; ", requests.size(), " request(s) dropped");
     return;
   }
-  for (auto& r : requests) {
-    Bitmap picture = Crop(*frame, r.area);
-    if (r.done) r.done(picture);
+  for (size_t i = 0; i < requests.size(); ++i) {
+    Pending& r = requests[i];
+    const bool whole = r.area.width <= 0 || r.area.height <= 0;
+    // The last request for the whole screen takes the frame itself.
+    Bitmap picture = whole && i + 1 == requests.size() ? std::move(*frame) : Crop(*frame, r.area);
+    if (r.done) r.done(std::move(picture));
   }
 }
 

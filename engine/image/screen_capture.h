@@ -12,7 +12,8 @@ namespace engine {
 
 class ScreenCapture {
  public:
-  using Callback = std::function<void(const Bitmap&)>;
+  // The picture is handed over: a callback may keep it (move it) without copying.
+  using Callback = std::function<void(Bitmap&&)>;
   // area in screen pixels (bottom-left origin); an empty area means the whole screen. The
   // callback gets the picture at the end of this frame; without a renderer nothing is delivered
   // and a warning is logged.

@@ -1,5 +1,8 @@
 // Low-level drawing into the current view (a camera's viewport, or the whole output). Positions
 // are pixels from the view's top-left corner, y down. Every call does nothing without a renderer.
+// What lies wholly outside the view is not drawn (of a mesh, each triangle that does); pictures
+// known to be opaque, drawn without transparency, are copied without blending. The calls reach
+// the renderer through engine/render/draw_queue.h.
 #pragma once
 
 #include <span>
@@ -34,10 +37,20 @@ struct Draw {
   // The whole current view.
   static void FullView(Color color);
 
+  // Whether the box around these points (pixels) touches the current view: what does not is left
+  // out before its picture is even fetched.
+  static bool InView(std::span<const Vec2> points);
+
   // The current view: a camera's viewport, or nullptr for the whole output.
   static void SetViewport(const Rect* outputPixels);
   static Vec2 viewSize();
+  // Only the rows [top, bottom) of the current view are drawn until it is lifted (nullptr), or
+  // the view changes. What lies outside them is not drawn and not counted.
+  static void ClipRows(const float* topAndBottom);
   static int drawCallCount();
+  // Pixels covered inside the view by what was drawn (each shape's area on screen, overlaps
+  // counted every time): the fill, in screens when divided by the output's pixels.
+  static double pixelsDrawn();
   static void ResetCounters();
 };
 

@@ -27,6 +27,9 @@ class Drawable : public Component {
   // The world box of what is drawn.
   virtual Bounds bounds() const = 0;
   virtual void Draw(const View& view) = 0;
+  // The part of the view (pixels from its top-left) that this drawable covers with opaque pixels,
+  // when that is a rectangle it knows of; what is drawn before it there is hidden.
+  virtual bool OpaqueRect(const View& /*view*/, Rect& /*out*/) { return false; }
 };
 
 }  // namespace engine

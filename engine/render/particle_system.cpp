@@ -176,6 +176,7 @@ void ParticleSystem::Draw(const View& view) {
     float a = p.rotation * 3.14159265f / 180;
     Vec2 ux{std::cos(a) * h, -std::sin(a) * h}, uy{std::sin(a) * h, std::cos(a) * h};
     Vec2 corners[4] = {c - ux + uy, c + ux + uy, c + ux - uy, c - ux - uy};
+    if (!Draw::InView(corners)) continue;
     Color col = p.color;
     if (fadeOut) col.a *= std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
     Draw::Quad(tex.get(), corners, col);

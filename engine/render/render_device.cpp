@@ -10,6 +10,7 @@
 #include "engine/image/codecs.h"
 #include "engine/image/screen_capture.h"
 #include "engine/input/screen.h"
+#include "engine/render/draw_queue.h"
 #include "engine/render/screenshot.h"
 
 namespace engine {
@@ -58,6 +59,7 @@ bool RenderDevice::InitHeadless() {
   software_ = true;
   ++generation_;
   InstallReaders();
+  DrawQueue::SetKeeping(onlyReadFrames_);
   return true;
 }
 
@@ -80,11 +82,13 @@ bool RenderDevice::InitForWindow(SDL_Window* window) {
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   ++generation_;
   InstallReaders();
+  DrawQueue::SetKeeping(false);
   Log::Info("drawing with the ", backendName(), " renderer");
   return true;
 }
 
 void RenderDevice::Shutdown() {
+  DrawQueue::Drop();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
   if (renderer_ || surface_) ++generation_;
@@ -111,8 +115,24 @@ void RenderDevice::MatchScreenSize() {
   if (surface_->w != Screen::width || surface_->h != Screen::height) InitHeadless();
 }
 
+void RenderDevice::SetDrawOnlyReadFrames(bool onlyRead) {
+  onlyReadFrames_ = onlyRead;
+  if (surface_) DrawQueue::SetKeeping(onlyRead);
+}
+
+void RenderDevice::Finish() {
+  if (!renderer_) return;
+  DrawQueue::Flush();
+  if (surface_) return;
+  // Reading a pixel back waits for the renderer to finish the frame.
+  Uint32 pixel = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
 std::optional<Bitmap> RenderDevice::ReadFrame() {
   if (!renderer_) return std::nullopt;
+  DrawQueue::Flush();
   if (surface_) {
     Bitmap out(surface_->w, surface_->h);
     SDL_LockSurface(surface_);

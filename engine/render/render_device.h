@@ -1,6 +1,9 @@
 // The drawing surface: the SDL renderer of the window, or a software renderer drawing into an
 // image when there is no display (headless runs, tests, benchmarks). Without either, every draw
 // call does nothing and the game runs as before.
+//
+// The software renderer rasterises only the frames that are read (engine/render/draw_queue.h):
+// every frame is prepared as before, and its pixels are made when ReadFrame asks for them.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,12 @@ class RenderDevice {
   static void MatchScreenSize();
   // What has been drawn so far in this frame (the whole output), rows top to bottom.
   static std::optional<Bitmap> ReadFrame();
+  // Without a display: rasterise only the frames that are read (true, the default), or every
+  // frame as it is drawn. Kept across renderers made again; a window always draws every frame.
+  static void SetDrawOnlyReadFrames(bool onlyRead);
+  static bool drawsOnlyReadFrames() { return onlyReadFrames_; }
+  // Runs what this frame has drawn and waits until the renderer has done it (benchmarks).
+  static void Finish();
   // Shows the frame (window only).
   static void Present();
   // A name for the log: "software", "opengl", ...
@@ -46,6 +55,7 @@ class RenderDevice {
  private:
   static inline SDL_Renderer* renderer_ = nullptr;
   static inline bool software_ = false;
+  static inline bool onlyReadFrames_ = true;
   static inline SDL_Surface* surface_ = nullptr;
   static inline SDL_Window* window_ = nullptr;
   static inline uint64_t generation_ = 1;

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/debug_lines.h"
 #include "engine/render/draw.h"
+#include "engine/render/draw_queue.h"
 #include "engine/render/drawable.h"
 #include "engine/render/gui.h"
 #include "engine/render/render_device.h"
@@ -46,11 +47,48 @@ struct Sorted {
 
 constexpr int kFigureRenderQueue = 3000;
 
+// Rows of the view hidden behind opaque rectangles across its whole width.
+struct RowSpan {
+  float top, bottom;
+};
+std::vector<RowSpan> CoveredRows(const std::vector<Rect>& opaque, float width, float height) {
+  std::vector<RowSpan> rows;
+  std::vector<std::pair<float, float>> across;
+  const int h = static_cast<int>(height);
+  for (int y = 0; y < h; ++y) {
+    across.clear();
+    for (const Rect& r : opaque)
+      if (r.y <= static_cast<float>(y) && r.y + r.height >= static_cast<float>(y + 1)) across.push_back({r.x, r.x + r.width});
+    std::sort(across.begin(), across.end());
+    float reach = 0;
+    for (const auto& [a, b] : across)
+      if (a <= reach) reach = std::max(reach, b);
+    if (reach < width) continue;
+    if (!rows.empty() && rows.back().bottom == static_cast<float>(y)) rows.back().bottom = static_cast<float>(y + 1);
+    else rows.push_back({static_cast<float>(y), static_cast<float>(y + 1)});
+  }
+  return rows;
+}
+
+// The rows left to draw once the covered ones are taken out.
+std::vector<RowSpan> OpenRows(const std::vector<RowSpan>& covered, float height) {
+  std::vector<RowSpan> open;
+  float from = 0;
+  for (const RowSpan& c : covered) {
+    if (c.top > from) open.push_back({from, c.top});
+    from = c.bottom;
+  }
+  if (from < height) open.push_back({from, height});
+  return open;
+}
+
+// A few of the opaque pictures are enough: the backdrop behind the landscape.
+constexpr size_t kMostOccluders = 8;
+
 void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& drawables,
                 const std::vector<SkeletonAnimation*>& figures) {
   Rect vp{view.x, view.y, view.width, view.height};
   Draw::SetViewport(&vp);
-  Draw::FullView(Color{cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1});
   std::vector<Sorted> list;
   list.reserve(drawables.size() + figures.size());
   auto culled = [&](const Object& o) {
@@ -76,9 +114,54 @@ void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& dra
     if (a.distance != b.distance) return a.distance > b.distance;
     return a.index < b.index;
   });
-  for (const Sorted& s : list) {
-    if (s.d) s.d->Draw(view);
-    else SkeletonDrawing::DrawInWorld(*s.figure, view);
+  // Opaque pictures hide what is drawn before them: the rows they cover across the whole view are
+  // left out of the background and of everything drawn earlier (the sky behind the hills).
+  const Vec2 size = Draw::viewSize();
+  struct Occluder {
+    size_t at;
+    Rect rect;
+  };
+  std::vector<Occluder> occluders;
+  for (size_t i = 0; i < list.size() && occluders.size() < kMostOccluders; ++i) {
+    Rect r;
+    if (list[i].d && list[i].d->OpaqueRect(view, r)) occluders.push_back({i, r});
+  }
+  // The rows open for what comes before occluder k: those the occluders from k on leave.
+  std::vector<std::vector<RowSpan>> open(occluders.size() + 1);
+  {
+    std::vector<Rect> later;
+    open[occluders.size()] = {{0, size.y}};
+    for (size_t k = occluders.size(); k-- > 0;) {
+      later.push_back(occluders[k].rect);
+      open[k] = OpenRows(CoveredRows(later, size.x, size.y), size.y);
+    }
+  }
+  auto drawOpen = [&](const std::vector<RowSpan>& rows, const auto& draw) {
+    if (rows.size() == 1 && rows[0].top <= 0 && rows[0].bottom >= size.y) {
+      draw();
+      return;
+    }
+    for (const RowSpan& r : rows) {
+      const float span[2] = {r.top, r.bottom};
+      Draw::ClipRows(span);
+      draw();
+    }
+    Draw::ClipRows(nullptr);
+  };
+  const Color background{cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1};
+  drawOpen(open[0], [&] { Draw::FullView(background); });
+  size_t next = 0;  // the first occluder not yet drawn
+  for (size_t i = 0; i < list.size(); ++i) {
+    while (next < occluders.size() && occluders[next].at < i) ++next;
+    const Sorted& s = list[i];
+    auto draw = [&] {
+      if (s.d) s.d->Draw(view);
+      else SkeletonDrawing::DrawInWorld(*s.figure, view);
+    };
+    // Occluder `next` is this one or comes later: the rows the ones after this leave open.
+    const size_t k = next < occluders.size() && occluders[next].at == i ? next + 1 : next;
+    if (k >= occluders.size()) draw();
+    else drawOpen(open[k], draw);
   }
   auto passes = CameraPasses();
   for (auto& p : passes) p.fn(cam, view);
@@ -132,14 +215,25 @@ void RenderPasses::DrawFrame() {
   const bool drawing = RenderDevice::active() && Screen::HasArea();
   if (drawing) {
     RenderDevice::MatchScreenSize();
+    DrawQueue::BeginFrame();
     Draw::SetViewport(nullptr);
-    SDL_SetRenderDrawColor(RenderDevice::sdl(), 0, 0, 0, 255);
-    SDL_RenderClear(RenderDevice::sdl());
 
     std::vector<Camera*> cameras;
     for (Camera* c : World::Get().FindObjectsOfType<Camera>())
       if (c->enabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // A camera over the whole output fills it with its background: no need to clear it first.
+    bool covered = false;
+    for (Camera* c : cameras) {
+      View v;
+      covered = covered || (View::Make(*c, RenderDevice::width(), RenderDevice::height(), v) && v.x <= 0 && v.y <= 0 &&
+                            v.x + v.width >= static_cast<float>(RenderDevice::width()) &&
+                            v.y + v.height >= static_cast<float>(RenderDevice::height()));
+    }
+    if (!covered) {
+      DrawQueue::SetDrawColor({0, 0, 0, 255});
+      DrawQueue::Clear();
+    }
     std::vector<Drawable*> drawables;
     for (Drawable* d : World::Get().FindObjectsOfType<Drawable>())
       if (d->enabled()) drawables.push_back(d);

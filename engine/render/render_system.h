@@ -11,6 +11,12 @@
 //   3. OnGUI of every component (the immediate-mode screens of engine/render/gui.h)
 //   4. the developer lines of engine/render/debug_lines.h, with the main camera; then cleared
 // A screen without area (a minimised window) skips the drawing and every camera-dependent pass.
+//
+// What is not seen is not drawn: the output is cleared only where no camera covers it; whatever
+// misses the view is left out (engine/render/draw.h); and the rows that opaque pictures cover
+// across the whole view (Drawable::OpaqueRect) are clipped out of the camera's background and of
+// what is drawn before those pictures. Without a display the frame's pixels are made only when it
+// is read (engine/render/draw_queue.h); everything above still runs every frame.
 #pragma once
 
 #include <functional>

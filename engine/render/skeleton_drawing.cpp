@@ -16,9 +16,11 @@ int SkeletonDrawing::DrawItems(const std::vector<SkeletonDrawItem>& items, const
     if (!(c.a > 0)) continue;
     Vec2 px[4];
     for (int k = 0; k < 4; ++k) px[k] = toPixel(it.corners[k]);
+    if (!Draw::InView(px)) continue;  // a part off screen
     // Rasterised as tall as the picture's up edge is drawn.
-    const float drawnHeight = (px[3] - px[0]).Length();
-    if (!(drawnHeight > 0) && !((px[1] - px[0]).Length() > 0)) continue;
+    const float tall = (px[3] - px[0]).Length(), wide = (px[1] - px[0]).Length();
+    if (!(tall > 0) && !(wide > 0)) continue;
+    const float drawnHeight = SpriteCache::RasterHeight(tall, wide, Draw::viewSize());
     std::shared_ptr<Texture> tex = SpriteCache::Get(*it.image, drawnHeight);
     if (!tex) continue;  // unreadable: reported once by the cache
     Draw::TexturedQuad(tex.get(), px, c);

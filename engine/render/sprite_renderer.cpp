@@ -67,17 +67,48 @@ Bounds SpriteRenderer::bounds() const {
   return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
-void SpriteRenderer::Draw(const View& view) {
-  if (color.a <= 0) return;
-  if (!texture_ && !SpriteCache::NaturalSize(sprite)) return;
+std::shared_ptr<Texture> SpriteRenderer::Placed(const View& view, Vec2 p[4]) {
+  if (color.a <= 0) return nullptr;
+  if (!texture_ && !SpriteCache::NaturalSize(sprite)) return nullptr;
   Vec3 c[4];
   Corners(c);
-  Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = view.ToPixel(c[i]);
-  float drawnHeight = (p[3] - p[0]).Length();
-  std::shared_ptr<Texture> tex = texture_ ? texture_ : SpriteCache::Get(sprite, drawnHeight);
+  if (!Draw::InView(std::span<const Vec2>(p, 4))) return nullptr;
+  float drawnHeight = SpriteCache::RasterHeight((p[3] - p[0]).Length(), (p[1] - p[0]).Length(), Draw::viewSize());
+  return texture_ ? texture_ : SpriteCache::Get(sprite, drawnHeight);
+}
+
+void SpriteRenderer::Draw(const View& view) {
+  Vec2 p[4];
+  std::shared_ptr<Texture> tex = Placed(view, p);
   if (!tex) return;
   Draw::Quad(tex.get(), p, color, flipX, flipY);
+}
+
+bool SpriteRenderer::OpaqueRect(const View& view, Rect& out) {
+  if (color.a < 1) return false;
+  Vec2 p[4];
+  std::shared_ptr<Texture> tex = Placed(view, p);
+  if (!tex || !tex->sdl() || tex->height() <= 0 || tex->opaqueRowsEnd() <= tex->opaqueRowsFirst()) return false;
+  // Upright on the screen: bottom-left, bottom-right, top-right, top-left.
+  const float eps = 0.01f;
+  if (std::fabs(p[0].y - p[1].y) > eps || std::fabs(p[3].y - p[2].y) > eps || std::fabs(p[0].x - p[3].x) > eps ||
+      std::fabs(p[1].x - p[2].x) > eps || !(p[0].y > p[3].y))
+    return false;
+  const float top = p[3].y, height = p[0].y - p[3].y;
+  float first = static_cast<float>(tex->opaqueRowsFirst()) / static_cast<float>(tex->height());
+  float end = static_cast<float>(tex->opaqueRowsEnd()) / static_cast<float>(tex->height());
+  if (flipY) {
+    const float f = 1 - end;
+    end = 1 - first;
+    first = f;
+  }
+  // A pixel in from every edge: sampling and smoothing never reach past the opaque rows there.
+  const float x0 = std::min(p[0].x, p[1].x) + 1, x1 = std::max(p[0].x, p[1].x) - 1;
+  const float y0 = top + first * height + 1, y1 = top + end * height - 1;
+  if (!(x1 > x0 && y1 > y0)) return false;
+  out = {x0, y0, x1 - x0, y1 - y0};
+  return true;
 }
 
 }  // namespace engine

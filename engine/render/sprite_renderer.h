@@ -33,9 +33,13 @@ class SpriteRenderer : public Drawable {
 
   Bounds bounds() const override;
   void Draw(const View& view) override;
+  // An unturned picture drawn without transparency: the band of its rows that is wholly opaque.
+  bool OpaqueRect(const View& view, Rect& out) override;
 
  private:
   void Corners(Vec3 out[4]) const;
+  // Where it lands on the view and the picture drawn there; nullptr when nothing is drawn.
+  std::shared_ptr<Texture> Placed(const View& view, Vec2 px[4]);
   std::shared_ptr<Texture> texture_;
 };
 

@@ -48,11 +48,11 @@ std::shared_ptr<Texture> Texture::Uploaded(Bitmap image) {
   return t;
 }
 
-bool Texture::stale() const { return image_.empty() && (!sdl_ || generation_ != RenderDevice::generation()); }
+bool Texture::stale() const { return !pixels_ && (!sdl_ || generation_ != RenderDevice::generation()); }
 
 size_t Texture::bytes() const {
   size_t one = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
-  return image_.rgba.size() + (sdl_ ? one : 0);
+  return (pixels_ ? pixels_->rgba.size() : 0) + (sdl_ ? one : 0);
 }
 
 Texture::~Texture() {
@@ -63,7 +63,8 @@ Texture::~Texture() {
 SDL_Texture* Texture::sdl() {
   if (!RenderDevice::active()) return nullptr;
   if (sdl_ && generation_ == RenderDevice::generation()) return sdl_;
-  if (image_.empty()) return nullptr;  // pixels let go of: the owner makes it again
+  if (!pixels_) return nullptr;  // pixels let go of: the owner makes it again
+  const Bitmap& image_ = *pixels_;
   sdl_ = SDL_CreateTexture(RenderDevice::sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image_.width,
                            image_.height);
   generation_ = RenderDevice::generation();
@@ -72,8 +73,17 @@ SDL_Texture* Texture::sdl() {
     return nullptr;
   }
   SDL_UpdateTexture(sdl_, nullptr, image_.rgba.data(), image_.width * 4);
+  int runStart = 0;
+  for (int y = 0; y < image_.height; ++y) {
+    const uint8_t* row = image_.pixel(0, y);
+    bool full = true;
+    for (int x = 0; x < image_.width && full; ++x) full = row[x * 4 + 3] == 255;
+    if (!full) runStart = y + 1;
+    else if (y + 1 - runStart > opaqueEnd_ - opaqueFirst_) opaqueFirst_ = runStart, opaqueEnd_ = y + 1;
+  }
+  opaque_ = opaqueFirst_ == 0 && opaqueEnd_ == image_.height;
   SDL_SetTextureBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  if (dropPixels_) image_ = Bitmap{};
+  if (dropPixels_) pixels_.reset();
   return sdl_;
 }
 
@@ -206,6 +216,14 @@ int SpriteCache::BucketHeight(float px) {
   auto height = [](int s) { return static_cast<int>(std::ceil(std::exp2(static_cast<float>(s) / 4.0f) - 1e-3f)); };
   while (height(step) < px) ++step;
   return std::min(4096, height(step));
+}
+
+float SpriteCache::RasterHeight(float tall, float wide, Vec2 view) {
+  if (!(tall > 0)) return tall;
+  float scale = 1;
+  if (view.y > 0 && tall > 2 * view.y) scale = std::min(scale, 2 * view.y / tall);
+  if (view.x > 0 && wide > 2 * view.x) scale = std::min(scale, 2 * view.x / wide);
+  return tall * scale;
 }
 
 std::shared_ptr<Texture> SpriteCache::Get(const std::string& path, float pixelHeight) {

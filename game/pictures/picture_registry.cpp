@@ -82,7 +82,7 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
 }
 }  // namespace
 
-std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const std::string& baseName,
+std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap> image, const std::string& baseName,
                                             PictureRequest request) {
   auto key = GameStorage::Instance().firstFreeKey(request.isFinale, Filling());
   if (!key) {
@@ -110,7 +110,7 @@ std::filesystem::path PictureRegistry::Save(const engine::Bitmap& image, const s
         return true;
       },
       nullptr);
-  engine::ImageSaver::Save(image, path, engine::ImageFormat::Jpeg, nullptr);
+  engine::ImageSaver::Save(std::move(image), path, engine::ImageFormat::Jpeg, nullptr);
   engine::ImageSaver::Run(
       [key = *key, path, way, isFinale] {
         way->outcome = FillSlot(key, path, way->statePath, isFinale);

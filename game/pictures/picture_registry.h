@@ -25,7 +25,12 @@ class PictureRegistry {
  public:
   // Writes the picture as <data folder>/<baseName>.jpg (with "-2", "-3"... if that name is taken)
   // into the slot it promises it now. Returns the path it will have; empty when no slot is left.
-  static std::filesystem::path Save(const engine::Bitmap& image, const std::string& baseName, PictureRequest request);
+  // The picture is shared with the saving worker, not copied.
+  static std::filesystem::path Save(std::shared_ptr<const engine::Bitmap> image, const std::string& baseName,
+                                    PictureRequest request);
+  static std::filesystem::path Save(engine::Bitmap image, const std::string& baseName, PictureRequest request) {
+    return Save(std::make_shared<const engine::Bitmap>(std::move(image)), baseName, std::move(request));
+  }
   // Pictures requested but not yet registered.
   static int pending();
   // Whether a picture saved now is sure to find a slot: a finale picture always does; an ordinary

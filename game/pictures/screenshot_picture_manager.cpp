@@ -60,9 +60,9 @@ void ScreenshotPictureManager::TakePicture() {
   manager.savingGameState = std::make_shared<GameState>(GameStateManager::SavedGameState());
   shotSnapshot_ = manager.savingGameState;
   engine::Handle<ScreenshotPictureManager> self(this);
-  engine::ScreenCapture::Request([self](const engine::Bitmap& image) {
+  engine::ScreenCapture::Request([self](engine::Bitmap&& image) {
     // A capture for a picture maker that is gone (its scene was left) is dropped.
-    if (ScreenshotPictureManager* m = self.get(); m && m->isActiveAndEnabled()) m->ScreenshotTaken(image);
+    if (ScreenshotPictureManager* m = self.get(); m && m->isActiveAndEnabled()) m->ScreenshotTaken(std::move(image));
   });
 }
 
@@ -76,8 +76,8 @@ void ScreenshotPictureManager::Display(std::shared_ptr<engine::Texture> picture)
   currentPicture = std::move(picture);
 }
 
-void ScreenshotPictureManager::ScreenshotTaken(const engine::Bitmap& image) {
-  Display(engine::Texture::FromImage(image));
+void ScreenshotPictureManager::ScreenshotTaken(engine::Bitmap&& image) {
+  Display(engine::Texture::FromImage(std::move(image)));
 }
 
 void ScreenshotPictureManager::Show(std::shared_ptr<engine::Texture> picture) {
@@ -109,7 +109,7 @@ bool ScreenshotPictureManager::SaveCurrentPicture(bool finale) {
   }
   isFinale = finale;
   PictureRequest request{shotSnapshot_, finale, engine::World::Get().activeSceneName()};
-  PictureRegistry::Save(currentPicture->image(), ScreenshotFilename(), std::move(request));
+  PictureRegistry::Save(currentPicture->sharedImage(), ScreenshotFilename(), std::move(request));
   // Sent once: a second press of Home or Gallery while the scene changes saves nothing more.
   currentPicture.reset();
   shotSnapshot_.reset();

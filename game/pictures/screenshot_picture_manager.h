@@ -45,7 +45,7 @@ class ScreenshotPictureManager : public engine::Component {
   // Sends the shown picture to the gallery; once sent it cannot be sent twice. False when nothing
   // was sent: no picture of a shot is shown, or no slot is sure to be free for it.
   bool SaveCurrentPicture(bool finale);
-  void ScreenshotTaken(const engine::Bitmap& image);
+  void ScreenshotTaken(engine::Bitmap&& image);
 
   // The snapshot taken with the shown picture (none for a picture shown from the gallery).
   const std::shared_ptr<GameState>& shotSnapshot() const { return shotSnapshot_; }

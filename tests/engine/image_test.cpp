@@ -14,6 +14,7 @@
 #include "engine/image/screen_capture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/screenshot.h"
+#include "engine/render/texture.h"
 #include "support/render_fixture.h"
 
 using namespace engine;
@@ -129,6 +130,46 @@ TEST_F(Capture, EndOfFrameCaptureSeesTheWholeFrameAndCrops) {
   EXPECT_EQ(got[1].height, 45);
   EXPECT_EQ(got[1].pixel(10, 40)[2], 255);  // bottom-left quarter: background blue
   EXPECT_EQ(ScreenCapture::pendingCount(), 0);
+}
+
+// The capture hands its frame over: the last whole-screen request gets the frame itself (its
+// buffer moves, nothing is copied), the others a copy or their crop, all of the same frame.
+TEST_F(Capture, TheLastWholeScreenRequestTakesTheFrameItselfAndTheOthersTheirCopies) {
+  MakeCamera({0, 0, 1, 1});
+  std::vector<Bitmap> got;
+  const uint8_t* handed = nullptr;
+  ScreenCapture::Request([&got](Bitmap&& img) { got.push_back(std::move(img)); });
+  ScreenCapture::Request([&got](const Bitmap& img) { got.push_back(img); }, Rect{0, 0, 80, 45});
+  ScreenCapture::Request([&](Bitmap&& img) {
+    handed = img.rgba.data();
+    got.push_back(std::move(img));
+  });
+  Frames(1);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2].rgba.data(), handed) << "kept without a copy";
+  EXPECT_TRUE(got[0].rgba == got[2].rgba);
+  EXPECT_EQ(got[1].width, 80);
+  EXPECT_EQ(got[2].pixel(3, 3)[2], 255);
+}
+
+// A picture shared with its texture is saved by the worker as it is, and stays the texture's.
+TEST_F(Capture, APictureSharedWithItsTextureIsSavedWithoutBeingCopied) {
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-shared-save-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Bitmap img(8, 8);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i + 1] = 255, img.rgba[i + 3] = 255;
+  auto tex = Texture::FromImage(std::move(img));
+  std::shared_ptr<const Bitmap> pixels = tex->sharedImage();
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels.get(), &tex->image());
+  bool ok = false;
+  ImageSaver::Save(pixels, dir / "shared.png", ImageFormat::Png, [&](bool done, const auto&) { ok = done; });
+  ImageSaver::Finish();
+  EXPECT_TRUE(ok);
+  auto back = LoadImageFile(dir / "shared.png");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->rgba == tex->image().rgba);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Capture, SavedOffTheMainThreadWithTheNoticeAtTheEndOfAFrame) {

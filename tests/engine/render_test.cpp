@@ -1,6 +1,8 @@
 // Drawing into a headless frame: sorting, cameras, pictures, meshes, lines, particles and text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/render/draw.h"
 #include "engine/render/fonts.h"
@@ -299,6 +301,100 @@ TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
   EXPECT_EQ(Fonts::FamilyFor("长颈鹿", "cn"), "Noto Sans CJK SC");
   EXPECT_EQ(Fonts::FamilyFor("漢字", "jp"), "Noto Sans CJK JP");
   EXPECT_EQ(Fonts::FamilyFor("Жираф", "ru"), "Andika");
+}
+
+// What lies wholly outside the camera's view is not drawn at all, whatever draws it; what shows
+// partly is drawn and counted for the part on screen.
+TEST_F(Render, NothingOffScreenIsDrawnAndTheFillCountsWhatIsOnScreen) {
+  struct Case {
+    const char* what;
+    std::function<void(Object&)> make;
+  };
+  const Case cases[] = {
+      {"sprite", [](Object& o) { o.AddComponent<SpriteRenderer>()->sprite = "art/red.svg"; }},
+      {"mesh",
+       [](Object& o) {
+         auto* m = o.AddComponent<MeshRenderer>();
+         m->vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+         m->triangles = {0, 1, 2};
+       }},
+      {"line",
+       [](Object& o) {
+         auto* l = o.AddComponent<LineRenderer>();
+         l->useWorldSpace = false;
+         l->positions = {{-1, 0, 0}, {1, 0, 0}};
+       }},
+      {"particles",
+       [](Object& o) {
+         auto* p = o.AddComponent<ParticleSystem>();
+         p->startSpeed = 0;
+         p->Emit(5);
+       }},
+      {"text", [](Object& o) { o.AddComponent<TextMesh>()->text = "far"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Vec3 at : {Vec3{40, 0, 0}, Vec3{0, -30, 0}, Vec3{-12, 9, 0}, Vec3{0, 0, 0}}) {
+      world().Reset();
+      MakeCamera();
+      Object* o = world().CreateObject(c.what);
+      o->transform().SetPosition(at);
+      c.make(*o);
+      Frames(1);  // text is measured on its first drawing
+      Draw::ResetCounters();
+      Frames(1);
+      if (at.x == 0 && at.y == 0) {
+        EXPECT_GE(Draw::drawCallCount(), 2) << "on screen it is drawn";
+        EXPECT_GT(Draw::pixelsDrawn(), 160.0 * 90.0);
+      } else {
+        EXPECT_EQ(Draw::drawCallCount(), 1) << "only the background, with the " << c.what << " at " << at.x << ", " << at.y;
+        EXPECT_NEAR(Draw::pixelsDrawn(), 160.0 * 90.0, 1.0);
+      }
+    }
+  }
+}
+
+TEST_F(Render, FillIsTheAreaOnScreenAndOpaquePicturesAreKnown) {
+  MakeCamera();
+  // 10 units tall on a 90 px screen: 4x4 units are 36x36 px; half of it off the left edge.
+  SpriteRenderer* s = Square("red", {-8.8889f, 0, 0}, "Default", 0);
+  Draw::ResetCounters();
+  Frames(1);
+  EXPECT_NEAR(Draw::pixelsDrawn() - 160.0 * 90.0, 36.0 * 36.0 / 2, 40.0);
+  ASSERT_TRUE(s->hasPicture());
+  Bitmap solid(2, 2), holed(2, 2);
+  for (int i = 0; i < 4; ++i) solid.rgba[i * 4 + 3] = 255, holed.rgba[i * 4 + 3] = i ? 255 : 0;
+  auto a = Texture::FromImage(solid), b = Texture::FromImage(holed);
+  ASSERT_TRUE(a->sdl() && b->sdl());
+  EXPECT_TRUE(a->opaque());
+  EXPECT_FALSE(b->opaque());
+}
+
+TEST_F(Render, OpaquePicturesHideWhatIsDrawnBeforeThemAcrossTheView) {
+  MakeCamera({0, 1, 0, 1});
+  Square("red", {0, 0, 0}, "Default", 0, 20);  // the whole view: no background fill is needed
+  SpriteRenderer* band = Square("blue", {0, -1, 0}, "Default", 1, 20);
+  band->size = {20, 4};  // 36 rows across the whole width
+  Draw::ResetCounters();
+  Frames(1);
+  EXPECT_LT(Draw::pixelsDrawn(), 160.0 * 90.0 * 1.05) << "each pixel drawn about once";
+  const Bitmap img = Frame();
+  EXPECT_TRUE(IsBlue(PixelAt(img, 80, 36)));
+  EXPECT_TRUE(IsRed(PixelAt(img, 80, 70)));
+  EXPECT_TRUE(IsRed(PixelAt(img, 80, 5)));
+  band->color.a = 0.5f;  // no longer hides anything
+  Draw::ResetCounters();
+  Frames(1);
+  EXPECT_GT(Draw::pixelsDrawn(), 160.0 * 90.0 * 1.2);
+}
+
+TEST_F(Render, PicturesMuchLargerThanTheViewAreRasterisedAtMostTwiceItsSize) {
+  const Vec2 view{1920, 1080};
+  EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(500, 900, view), 500);    // as drawn
+  EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(1400, 2300, view), 1400);  // a little larger than the view
+  EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(6480, 100, view), 2160);  // six screens tall
+  EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(1000, 7680, view), 500);  // four screens wide
+  EXPECT_FLOAT_EQ(SpriteCache::RasterHeight(0, 10, view), 0);
 }
 
 TEST_F(Render, NothingIsDrawnOnAScreenWithoutArea) {

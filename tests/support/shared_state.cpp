@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+#include "engine/render/render_device.h"
 #include "engine/services/links.h"
 #include "engine/services/usage_reporting.h"
 #include "engine/storage/key_value_store.h"
@@ -32,6 +33,7 @@ namespace {
 // installs while it loads, and the defaults of the process-wide settings.
 struct Initial {
   std::filesystem::path assets = engine::Assets::Root();
+  bool drawOnlyReadFrames = engine::RenderDevice::drawsOnlyReadFrames();
   int screenWidth = engine::Screen::width;
   int screenHeight = engine::Screen::height;
   engine::Rect safeArea = engine::Screen::safeArea;
@@ -85,6 +87,7 @@ void ResetSharedState() {
   engine::SceneFile::ClearCache();
 
   engine::Screen::SetSize(initial.screenWidth, initial.screenHeight);
+  engine::RenderDevice::SetDrawOnlyReadFrames(initial.drawOnlyReadFrames);
   engine::Screen::safeArea = initial.safeArea;
   engine::Platform::language = initial.language;
   engine::Platform::isAndroid = initial.isAndroid;
