@@ -7,6 +7,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/project.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -20,6 +21,7 @@
 #include "game/common/animal_state_hooks.h"
 #include "game/common/snapshot_hooks.h"
 #include "game/drag/visible_collider.h"
+#include "game/grownup/parental_gate_wait.h"
 #include "game/pictures/picture_registry.h"
 
 namespace testing_support {
@@ -89,6 +91,7 @@ void ResetSharedState() {
   engine::Platform::version = initial.version;
   engine::Time::fixedDeltaTime = initial.fixedDeltaTime;
   engine::Time::maximumDeltaTime = initial.maximumDeltaTime;
+  engine::Random::Seed(engine::Random::kFixedSeed);
   {
     using U = engine::UsageReporting;
     U::analyticsInitializeOnStartup = initial.usage.analyticsInitializeOnStartup;
@@ -110,6 +113,7 @@ void ResetSharedState() {
   zoravel::SceneLoader::nextSceneToLoad.reset();
   zoravel::CameraController::instance = {};
   zoravel::VisibleCollider::overlayEnabled = initial.overlayEnabled;
+  zoravel::ParentalGateWait::Reset();
 
   zoravel::SnapshotHooks::isWaitingOnIsland = initial.isWaitingOnIsland;
   zoravel::SnapshotHooks::removeFromIsland = initial.removeFromIsland;
