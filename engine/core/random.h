@@ -1,6 +1,10 @@
-// The game's random numbers: one seeded generator, so headless runs repeat exactly.
+// The game's random numbers: one generator for the whole process. A played game seeds it from the
+// system, so the parental gate's questions (and everything else left to chance) differ from one
+// run to the next; headless runs, tests and the monkey seed it with a value of their own, so they
+// repeat exactly.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 
@@ -8,7 +12,21 @@ namespace engine {
 
 class Random {
  public:
+  // The seed a process starts with, and the one headless runs and tests use.
+  static constexpr uint32_t kFixedSeed = 20261223u;
+
   static void Seed(uint32_t seed) { engine().seed(seed); }
+  // A seed nobody can foresee: the system's random device mixed with the clock (in case the
+  // device is a fixed sequence on some system).
+  static uint32_t SystemSeed() {
+    std::random_device device;
+    uint64_t clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::seed_seq mix{device(), device(), static_cast<uint32_t>(clock), static_cast<uint32_t>(clock >> 32)};
+    uint32_t seed = 0;
+    mix.generate(&seed, &seed + 1);
+    return seed;
+  }
   // A float between the two ends, both included, whichever order they come in.
   static float Range(float a, float b) {
     if (a == b) return a;
@@ -29,7 +47,7 @@ class Random {
 
  private:
   static std::mt19937& engine() {
-    static std::mt19937 gen(20261223u);
+    static std::mt19937 gen(kFixedSeed);
     return gen;
   }
 };

@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/project.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/frontend/scenario.h"
 #include "engine/image/image_saver.h"
@@ -98,6 +99,9 @@ bool StartGame(const LaunchOptions& options) {
 void FinishPendingSaves() { ImageSaver::Finish(); }
 
 int RunHeadless(const LaunchOptions& options) {
+  // Headless runs repeat exactly: the same seed every time, whatever ran before in the process.
+  Random::Seed(Random::kFixedSeed);
+  Log::Info("random numbers from the fixed seed ", Random::kFixedSeed);
   // No one listens to a headless run: sounds are only logged, and links only recorded.
   Audio::UseSilentOutput();
   Links::recordOnly = true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/frontend/launch.h"
@@ -202,6 +203,10 @@ int WindowFrontend::Run(const LaunchOptions& options) {
     return 1;
   }
   UpdateScreenSize();
+  // A played game draws new numbers each time it starts (the parental gate's questions above all).
+  const uint32_t seed = Random::SystemSeed();
+  Random::Seed(seed);
+  Log::Info("random numbers seeded from the system (", seed, ")");
   LaunchOptions o = options;
   o.width = Screen::width;
   o.height = Screen::height;

@@ -1,5 +1,8 @@
 #include "game/grownup/parental_gate.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -10,6 +13,7 @@
 #include "game/app/scene_loader.h"
 #include "game/common/small_effects.h"
 #include "game/common/sound_events.h"
+#include "game/grownup/parental_gate_wait.h"
 
 namespace zoravel {
 
@@ -23,6 +27,13 @@ ZV_COMPONENT(ParentalGate) {
   t.field("duration", &ParentalGate::duration);
   t.field("panelHideColor", &ParentalGate::panelHideColor);
   t.field("panelShowColor", &ParentalGate::panelShowColor);
+  t.field("keypad", &ParentalGate::keypad);
+  t.field("restKeypadAlpha", &ParentalGate::restKeypadAlpha);
+  t.field("restRing", &ParentalGate::restRing);
+  t.field("restDots", &ParentalGate::restDots);
+  t.field("restTime", &ParentalGate::restTime);
+  t.field("restDotColor", &ParentalGate::restDotColor);
+  t.field("restDotFilledColor", &ParentalGate::restDotFilledColor);
   t.method("Show", static_cast<void (ParentalGate::*)(const std::string&)>(&ParentalGate::Show));
   t.method("Hide", &ParentalGate::Hide);
   t.method("On0Clicked", &ParentalGate::On0Clicked);
@@ -59,6 +70,40 @@ void ParentalGate::Start() {
   hideColor_ = ParseColor(panelHideColor, {0, 0, 0, 0});
   showColor_ = ParseColor(panelShowColor, {0, 0, 0, 150 / 255.0f});
   if (engine::Image* p = darkPanel.get()) p->color = hideColor_;
+  dotColor_ = ParseColor(restDotColor, {0.92f, 0.87f, 0.8f, 1});
+  dotFilledColor_ = ParseColor(restDotFilledColor, {0.49f, 0.77f, 0.96f, 1});
+  ShowRest();
+}
+
+void ParentalGate::Update() {
+  if (open_) ShowRest();
+}
+
+bool ParentalGate::isResting() const { return ParentalGateWait::IsResting(); }
+
+namespace {
+// Whole seconds left, rounded up, as minutes and seconds: "0:03", "4:48".
+std::string Clock(float seconds) {
+  const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << whole / 60 << ':' << std::setw(2) << std::setfill('0') << whole % 60;
+  return out.str();
+}
+}  // namespace
+
+void ParentalGate::ShowRest() {
+  const bool resting = ParentalGateWait::IsResting();
+  // The keys stay pressable while greyed: their handlers start the rest over.
+  if (engine::CanvasGroup* g = keypad.get()) g->alpha = resting ? restKeypadAlpha : 1.0f;
+  if (engine::Object* ring = restRing.get(); ring && ring->activeSelf() != resting) ring->SetActive(resting);
+  if (!resting) return;
+  const float filled = ParentalGateWait::Progress() * static_cast<float>(restDots.size());
+  for (size_t i = 0; i < restDots.size(); ++i) {
+    if (engine::Image* dot = restDots[i].get())
+      dot->color = engine::Color::Lerp(dotColor_, dotFilledColor_, std::clamp(filled - static_cast<float>(i), 0.0f, 1.0f));
+  }
+  if (engine::Text* t = restTime.get()) t->text = Clock(ParentalGateWait::Remaining());
 }
 
 void ParentalGate::OnDestroy() {
@@ -107,6 +152,7 @@ void ParentalGate::StartParentalGate() {
   first = static_cast<int>(engine::Random::Range(1.0f, 9.0f));
   second = static_cast<int>(engine::Random::Range(1.0f, 9.0f));
   UpdateUI();
+  ShowRest();
   SetCanvasEnabled(true);
   SlideWindowTo(showPosition);
   DimTo(showColor_);
@@ -155,15 +201,25 @@ std::string ParentalGate::QuestionText() const {
   return out.str();
 }
 
+bool ParentalGate::KeyAnswers() {
+  if (!open_) return false;
+  if (ParentalGateWait::IsResting()) {  // shown greyed, closing or not
+    ParentalGateWait::StartOver();
+    ShowRest();
+    return false;
+  }
+  return !closing_ && !judgedWrong_;
+}
+
 void ParentalGate::Digit(int d) {
-  if (!open_ || closing_ || judgedWrong_) return;
+  if (!KeyAnswers()) return;
   if (inserted.size() < 2) inserted.push_back(d);
   UpdateUI();
   SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
 }
 
 void ParentalGate::OnBackspaceClicked() {
-  if (!open_ || closing_ || judgedWrong_ || inserted.empty()) return;
+  if (!KeyAnswers() || inserted.empty()) return;
   inserted.pop_back();
   UpdateUI();
   SoundEvents::FireEvent(SoundEvent::Tap, &object(), false);
@@ -195,6 +251,8 @@ void ParentalGate::UpdateUI() {
     Invoke("Hide", 1);
     inserted.clear();
     judgedWrong_ = true;
+    ParentalGateWait::WrongAnswer();
+    ShowRest();
     if (engine::Object* panel = ShakePanel())
       if (auto* shake = panel->GetComponent<ObjectShake>()) shake->Shake();
     SoundEvents::FireEvent(SoundEvent::Wrong, &object(), false);
@@ -202,6 +260,7 @@ void ParentalGate::UpdateUI() {
 }
 
 void ParentalGate::TheSumIsRight() {
+  ParentalGateWait::RightAnswer();
   Play(closeGateClip);
   Hide();
   if (NextScene) SceneLoader::LoadScene(*NextScene);

@@ -1,14 +1,20 @@
-// The parental gate: the sums, the keys, wrong answers, cancelling, and the shared flag.
+// The parental gate: the sums, the keys, wrong answers and the keypad's rest after them,
+// cancelling, the shared flag, and the random questions.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/audio_bank.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/services/scene_transition.h"
 #include "engine/ui/canvas.h"
 #include "game/app/global_vars.h"
 #include "game/grownup/parental_gate.h"
+#include "game/grownup/parental_gate_wait.h"
 #include "support/render_fixture.h"
 
 using namespace zoravel;
@@ -46,6 +52,19 @@ class ParentalGateTest : public testing_support::RenderTest {
     }
   }
   bool canvasOn() const { return root->GetComponent<engine::Canvas>()->enabled(); }
+  // Frames of a tenth of a second: for waits longer than any slide.
+  static void TenthsOfASecond(int n) {
+    for (int i = 0; i < n; ++i) world().Frame(0.1f);
+  }
+  // Until the keypad no longer rests after a wrong answer.
+  void WaitOutTheRest() {
+    for (int i = 0; i < 10 * 400 && gate->isResting(); ++i) TenthsOfASecond(1);
+    ASSERT_FALSE(gate->isResting());
+  }
+  engine::Object* Part(const std::string& path) const { return root->transform().Find(path) ? &root->transform().Find(path)->object() : nullptr; }
+  float keypadAlpha() const { return Part("Panel/WindowPanel/Keypad")->GetComponent<engine::CanvasGroup>()->alpha; }
+  bool ringShown() const { return Part("Panel/WindowPanel/Rest")->activeInHierarchy(); }
+  std::string restTime() const { return Part("Panel/WindowPanel/Rest/Time")->GetComponent<engine::Text>()->text; }
 };
 
 TEST_F(ParentalGateTest, SumsAsATable) {
@@ -70,6 +89,7 @@ TEST_F(ParentalGateTest, SumsAsATable) {
     EXPECT_EQ(!gate->isOpen(), c.closing) << c.a << "+" << c.b << " typing " << c.keys;
     gate->Hide();
     Frames(40);
+    WaitOutTheRest();
   }
 }
 
@@ -84,9 +104,98 @@ TEST_F(ParentalGateTest, AfterAWrongAnswerTheKeysAreIgnoredUntilItCloses) {
   Frames(30);
   EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
   EXPECT_FALSE(canvasOn());
+  WaitOutTheRest();
   Open(2, 2);  // a new Show starts afresh
   Type("4");
   EXPECT_EQ(successes, 1);
+}
+
+TEST_F(ParentalGateTest, EachWrongAnswerInARowRestsTheKeypadTwiceAsLongUntilARightOne) {
+  const std::pair<int, float> waits[] = {{0, 0},   {1, 5},    {2, 10},   {3, 20},     {4, 40},
+                                         {6, 160}, {7, 300},  {40, 300}, {5000, 300}};
+  for (const auto& [wrong, wait] : waits) EXPECT_FLOAT_EQ(ParentalGateWait::WaitAfter(wrong), wait) << wrong;
+
+  // Played on the gate: each step's keys on 4 + 3, then the keypad left alone until it answers.
+  struct Step {
+    std::string keys;
+    float rest;  // how long the keypad then rests
+  };
+  const Step steps[] = {{"8", 5}, {"9", 10}, {"7", 0}, {"2", 5}};
+  for (const Step& step : steps) {
+    successes = 0;
+    Open(4, 3);
+    Type(step.keys);
+    EXPECT_EQ(successes, step.rest == 0 ? 1 : 0) << step.keys;
+    const double from = engine::Time::time;
+    EXPECT_EQ(gate->isResting(), step.rest > 0) << step.keys;
+    Frames(90);  // closed again
+    EXPECT_FALSE(gate->isOpen()) << step.keys;
+    WaitOutTheRest();
+    if (step.rest > 0) {
+      EXPECT_NEAR(engine::Time::time - from, step.rest, 0.1) << step.keys;
+    }
+  }
+}
+
+TEST_F(ParentalGateTest, TheRestingKeypadAnswersNothingAndATapOnItStartsTheRestOver) {
+  Open(4, 3);
+  Type("8");  // wrong: the keypad rests 5 s, from now
+  EXPECT_TRUE(ringShown()) << "greyed with its ring from the wrong answer on";
+  Frames(90);
+  EXPECT_FALSE(gate->isOpen());
+  Frames(60);
+  Open(4, 3);  // 2.5 s into the rest
+  Frames(1);
+  EXPECT_TRUE(gate->isResting());
+  EXPECT_TRUE(ringShown());
+  EXPECT_FLOAT_EQ(keypadAlpha(), gate->restKeypadAlpha);
+  EXPECT_EQ(restTime(), "0:03");
+  // Half the rest gone: the first half of the dots filled, the others not yet.
+  auto dot = [this](int i) { return Part("Panel/WindowPanel/Rest/Dot" + std::to_string(i))->GetComponent<engine::Image>()->color; };
+  EXPECT_NEAR(dot(0).b, 0xf5 / 255.0f, 1e-3);
+  EXPECT_NEAR(dot(4).b, 0xf5 / 255.0f, 1e-3);
+  EXPECT_NEAR(dot(7).b, 0xcb / 255.0f, 1e-3);
+  EXPECT_NEAR(dot(11).b, 0xcb / 255.0f, 1e-3);
+  Frames(29);
+  Keep(Frame(), "parental_gate_resting");
+
+  Type("7");  // the right sum, on the resting keypad
+  EXPECT_EQ(successes, 0);
+  EXPECT_TRUE(gate->isOpen());
+  EXPECT_EQ(gate->QuestionText(), "4 + 3 = ?");
+  EXPECT_FLOAT_EQ(ParentalGateWait::Remaining(), 5) << "the tap started the rest over";
+  Frames(1);
+  EXPECT_EQ(restTime(), "0:05");
+  TenthsOfASecond(45);
+  Type("<");  // backspace on the empty entry counts too
+  EXPECT_FLOAT_EQ(ParentalGateWait::Remaining(), 5);
+  TenthsOfASecond(48);
+  EXPECT_TRUE(gate->isResting());
+  TenthsOfASecond(3);
+  EXPECT_FALSE(gate->isResting()) << "left alone for the whole rest";
+  EXPECT_FALSE(ringShown());
+  EXPECT_FLOAT_EQ(keypadAlpha(), 1);
+  Type("7");
+  EXPECT_EQ(successes, 1);
+}
+
+TEST_F(ParentalGateTest, CancelStillClosesTheRestingGateAndTheRestRunsOnWhileItIsClosed) {
+  Open(4, 3);
+  Type("8");
+  Frames(90);
+  Open(4, 3);
+  Frames(10);
+  const float left = ParentalGateWait::Remaining();
+  gate->OnCancelClicked();
+  EXPECT_FLOAT_EQ(ParentalGateWait::Remaining(), left);
+  Frames(5);
+  Type("7");  // on the greyed keys sliding away: the rest starts over, nothing is let through
+  EXPECT_FLOAT_EQ(ParentalGateWait::Remaining(), ParentalGateWait::kFirstWait);
+  EXPECT_EQ(successes, 0);
+  Frames(30);
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_FALSE(GlobalVars::ParentalGateIsShown);
+  EXPECT_TRUE(gate->isResting()) << "the rest goes on while the gate is closed";
 }
 
 // Scene changes asked for, kept instead of made (the gate stays to take more keys).
@@ -187,6 +296,33 @@ TEST_F(ParentalGateTest, AddendsAreOneToEightAndNineOnlyOnAnExactDraw) {
     gate->Hide();
   }
   EXPECT_LT(nines, 3);
+}
+
+// The questions in order, as the gate draws them each time it opens.
+std::vector<std::pair<int, int>> Questions(ParentalGate* gate, int count) {
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < count; ++i) {
+    gate->Show("Credits");
+    out.emplace_back(gate->first, gate->second);
+    gate->Hide();
+  }
+  return out;
+}
+
+TEST_F(ParentalGateTest, QuestionsDifferFromOneSystemSeedToAnotherAndRepeatForTheSameSeed) {
+  const uint32_t one = engine::Random::SystemSeed(), other = engine::Random::SystemSeed();
+  EXPECT_NE(one, other);
+  engine::Random::Seed(one);
+  const auto first = Questions(gate, 20);
+  engine::Random::Seed(other);
+  const auto second = Questions(gate, 20);
+  EXPECT_NE(first, second);
+  engine::Random::Seed(one);
+  EXPECT_EQ(Questions(gate, 20), first) << "a seeded run repeats exactly";
+  engine::Random::Seed(engine::Random::kFixedSeed);
+  const auto fixed = Questions(gate, 20);
+  engine::Random::Seed(engine::Random::kFixedSeed);
+  EXPECT_EQ(Questions(gate, 20), fixed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assets.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/storage/key_value_store.h"
@@ -9,6 +10,7 @@
 #include "game/app/ui_manager.h"
 #include "game/common/animal_state_hooks.h"
 #include "game/common/snapshot_hooks.h"
+#include "game/grownup/parental_gate_wait.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/game_storage.h"
 #include "support/shared_state.h"
@@ -18,12 +20,13 @@ namespace {
 
 using zoravel::GlobalVars;
 
-TEST(SharedState, OneResetPutsBackTheStoreTheScreenTheGlobalsTheManagersAndTheGameHooks) {
+TEST(SharedState, OneResetPutsBackTheStoreTheScreenTheGlobalsTheRandomSeedTheManagersAndTheGameHooks) {
   testing_support::ResetSharedState();
   const bool hadIslandHook = static_cast<bool>(zoravel::SnapshotHooks::isWaitingOnIsland);
   const bool hadDraggingHook = static_cast<bool>(zoravel::AnimalStateHooks::isDragging);
   const bool hadLightningSwitch = static_cast<bool>(zoravel::WeatherSwitches::setLightning);
   const auto assets = engine::Assets::Root();
+  const float firstDraw = engine::Random::Value();
   EXPECT_TRUE(hadIslandHook) << "the island installs its hook as the game loads";
   EXPECT_TRUE(hadDraggingHook) << "the animals install theirs";
 
@@ -39,8 +42,13 @@ TEST(SharedState, OneResetPutsBackTheStoreTheScreenTheGlobalsTheManagersAndTheGa
   zoravel::WeatherSwitches::setLightning = [](bool) {};
   zoravel::GameStateManager::Instance().currentGameState = std::make_shared<zoravel::GameState>();
   zoravel::GameStorage::Instance();
+  engine::Random::Seed(99);
+  zoravel::ParentalGateWait::WrongAnswer();
 
   testing_support::ResetSharedState();
+  EXPECT_EQ(engine::Random::Value(), firstDraw) << "the random numbers start again from the fixed seed";
+  EXPECT_FALSE(zoravel::ParentalGateWait::IsResting());
+  EXPECT_EQ(zoravel::ParentalGateWait::wrongAnswers(), 0);
   EXPECT_EQ(engine::KeyValueStore::Instance().GetInt("VictoryKey", -1), -1);
   EXPECT_EQ(engine::Screen::width, 1280);
   EXPECT_EQ(engine::Screen::height, 720);

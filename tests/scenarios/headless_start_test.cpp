@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -38,6 +40,31 @@ TEST(HeadlessStart, BootThenMainMenuAfterSixFrames) {
   EXPECT_NE(menu, std::string::npos) << r.output;
   EXPECT_LT(boot, menu);
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A headless run draws its random numbers from the same fixed seed every time, so it repeats
+// exactly: the parental gate asks the same question in two runs (a played game seeds from the
+// system instead).
+TEST(HeadlessStart, RunsFromTheFixedSeedAndRepeatTheGatesQuestion) {
+  const auto out = std::filesystem::temp_directory_path() / ("zoravel-seed-" + std::to_string(::getpid()));
+  std::string shots[2];
+  for (int run = 0; run < 2; ++run) {
+    const auto dir = out / std::to_string(run);
+    GameRun r = RunGame("--scene Gallery --scenario " ZORAVEL_TEST_FIXTURES "/../scenarios/gallery_gate.json --out " +
+                        dir.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("random numbers from the fixed seed 20261223"), std::string::npos) << r.output;
+    shots[run] = FileBytes(dir / "gate.png");
+    EXPECT_FALSE(shots[run].empty()) << r.output;
+  }
+  EXPECT_EQ(shots[0], shots[1]) << "the same gate, question and all";
+  std::error_code ec;
+  std::filesystem::remove_all(out, ec);
 }
 
 TEST(HeadlessStart, BadOptionsAreRefusedWithUsage) {

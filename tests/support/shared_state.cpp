@@ -7,6 +7,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/project.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -23,6 +24,7 @@
 #include "game/common/snapshot_hooks.h"
 #include "game/drag/visible_collider.h"
 #include "game/grownup/localise_text.h"
+#include "game/grownup/parental_gate_wait.h"
 #include "game/pictures/picture_registry.h"
 
 namespace testing_support {
@@ -96,6 +98,7 @@ void ResetSharedState() {
   engine::Time::maximumDeltaTime = initial.maximumDeltaTime;
   engine::Links::recordOnly = true;  // no test ever opens a page
   engine::Links::Clear();
+  engine::Random::Seed(engine::Random::kFixedSeed);
   {
     using U = engine::UsageReporting;
     U::analyticsInitializeOnStartup = initial.usage.analyticsInitializeOnStartup;
@@ -118,6 +121,7 @@ void ResetSharedState() {
   zoravel::CameraController::instance = {};
   zoravel::VisibleCollider::overlayEnabled = initial.overlayEnabled;
   zoravel::LocaliseText::DeviceLocaleSettings::instance().languageCode = zoravel::LocaliseText::LanguageCode::device;
+  zoravel::ParentalGateWait::Reset();
 
   zoravel::SnapshotHooks::isWaitingOnIsland = initial.isWaitingOnIsland;
   zoravel::SnapshotHooks::removeFromIsland = initial.removeFromIsland;
