@@ -20,15 +20,33 @@ Vec2 BodyVelocity(Collider2D& c) {
   return rb ? rb->velocity() : Vec2{};
 }
 
-// Calls f on every component of the collider's object, and of its body's object when that is
-// another one. Components added by a callback are reached too; none goes away before the frame ends.
+uint32_t TriggerHook(int kind) { return kHookTriggerEnter2D << kind; }
+uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
+
+// Whether some component of the collider's object, or of its body's object when that is another
+// one, overrides the hook (the objects keep the hooks of their components together).
+bool Wants(Collider2D& c, uint32_t hook) {
+  const Object& own = c.object();
+  if (own.activeInHierarchy() && (own.componentHooks() & hook)) return true;
+  Rigidbody2D* rb = c.attachedRigidbody();
+  if (!rb || &rb->object() == &own) return false;
+  const Object& body = rb->object();
+  return body.activeInHierarchy() && (body.componentHooks() & hook);
+}
+
+// Calls f on every component with the hook on the collider's object, and on its body's object
+// when that is another one. Components added by a callback are reached too; none goes away before
+// the frame ends.
 template <class F>
-void EachReceiver(Collider2D& c, F&& f) {
+void EachReceiver(Collider2D& c, uint32_t hook, F&& f) {
   Object* objects[2] = {&c.object(), nullptr};
   if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) objects[1] = &rb->object();
   for (Object* o : objects) {
-    if (!o || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components().size(); ++k) f(*o->components()[k]);
+    if (!o || !o->activeInHierarchy() || !(o->componentHooks() & hook)) continue;
+    for (size_t k = 0; k < o->components().size(); ++k) {
+      Component& comp = *o->components()[k];
+      if (comp.hooks() & hook) f(comp);
+    }
   }
 }
 }  // namespace
@@ -63,8 +81,9 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
 }
 
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
+  if (!Wants(receiver, TriggerHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(&other);
-  EachReceiver(receiver, [&](Component& c) {
+  EachReceiver(receiver, TriggerHook(kind), [&](Component& c) {
     Collider2D* o = ho.get();
     if (!o || !hr.get()) return;
     if (kind == 0) c.OnTriggerEnter2D(*o);
@@ -74,8 +93,9 @@ void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
 }
 
 void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
+  if (!Wants(receiver, CollisionHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(col.collider);
-  EachReceiver(receiver, [&](Component& c) {
+  EachReceiver(receiver, CollisionHook(kind), [&](Component& c) {
     if (!ho.get() || !hr.get()) return;
     if (kind == 0) c.OnCollisionEnter2D(col);
     else if (kind == 1) c.OnCollisionStay2D(col);
@@ -84,10 +104,19 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 }
 
 namespace {
+// Whether either side of the pair has a handler for this kind of event.
+bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
+  Collider2D* a = s.a.get();
+  Collider2D* b = s.b.get();
+  if (!a || !b) return false;
+  const uint32_t hook = s.trigger ? TriggerHook(kind) : CollisionHook(kind);
+  return Wants(*a, hook) || Wants(*b, hook);
+}
+
 void DeliverPair(PhysicsSystem::PairState& s, int kind) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
-  if (!a || !b) return;
+  if (!a || !b || !PairWanted(s, kind)) return;
   if (s.trigger) {
     DeliverTrigger(*a, *b, kind);
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
@@ -252,6 +281,7 @@ void PhysicsSystem::Dispatch(PairList& now) {
     }
   for (const PairKey& k : stays)
     if (PairState* s = FindPair(pairs_, k)) {
+      if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
       PairState copy;
       copy.a = s->a;
       copy.b = s->b;

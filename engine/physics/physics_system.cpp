@@ -312,7 +312,20 @@ void PhysicsSystem::ReattachUnder(Object& o) {
 
 void PhysicsSystem::SyncTransforms() {
   EnsureWorld();
-  for (Rigidbody2D* rb : bodies_) {
+  for (Rigidbody2D* rb : bodies_) SyncBody(*rb);
+  for (Collider2D* c : colliders_) SyncCollider(*c);
+}
+
+void PhysicsSystem::SyncOne(Collider2D& c) {
+  EnsureWorld();
+  if (!c.host_) return;
+  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && rb->body_ == c.host_) SyncBody(*rb);
+  SyncCollider(c);
+}
+
+void PhysicsSystem::SyncBody(Rigidbody2D& body) {
+  Rigidbody2D* rb = &body;
+  {
     rb->ApplySettings();
     Transform& t = rb->transform();
     if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
@@ -326,7 +339,7 @@ void PhysicsSystem::SyncTransforms() {
         Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
         rb->lastWrittenPosition = p;
         rb->lastWrittenRotation = q;
-        continue;
+        return;
       }
       rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
       rb->body_->SetAwake(true);
@@ -336,8 +349,12 @@ void PhysicsSystem::SyncTransforms() {
       rb->lastWrittenRotation = q;
     }
   }
-  for (Collider2D* c : colliders_) {
-    if (!c->host_) continue;
+}
+
+void PhysicsSystem::SyncCollider(Collider2D& collider) {
+  Collider2D* c = &collider;
+  {
+    if (!c->host_) return;
     Transform& t = c->transform();
     if (c->ownStatic_) {
       Vec3 p = t.position();
@@ -360,7 +377,7 @@ void PhysicsSystem::SyncTransforms() {
     scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
     if (!SameSignature(scratch_, c->signature_)) {
       Rebuild(*c);
-      continue;
+      return;
     }
     if (c->appliedTrigger_ != c->isTrigger) {
       c->appliedTrigger_ = c->isTrigger;
