@@ -255,23 +255,30 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
 }
 
 void PhysicsSystem::Dispatch(PairList& now) {
-  std::vector<PairKey> enters, stays;
+  // Both lists are sorted by key: one walk through them sorts every pair into enters, stays and
+  // exits (exits in key order).
+  std::vector<PairKey> enters;
+  std::vector<std::pair<PairKey, size_t>> stays;  // with their places in `now`, which becomes pairs_
   std::vector<std::pair<PairKey, PairState>> exits;
-  for (auto& [k, s] : now) {
-    PairState* before = FindPair(pairs_, k);
-    if (!before) {
-      enters.push_back(k);
-    } else if (before->trigger != s.trigger) {
-      exits.emplace_back(k, *before);  // solid became trigger or back: one kind ends, the other begins
-      enters.push_back(k);
+  size_t i = 0, j = 0;
+  while (i < now.size() || j < pairs_.size()) {
+    if (j == pairs_.size() || (i < now.size() && now[i].first < pairs_[j].first)) {
+      enters.push_back(now[i++].first);
+    } else if (i == now.size() || pairs_[j].first < now[i].first) {
+      exits.push_back(pairs_[j++]);
     } else {
-      stays.push_back(k);
+      if (pairs_[j].second.trigger != now[i].second.trigger) {
+        exits.push_back(pairs_[j]);  // solid became trigger or back: one kind ends, the other begins
+        enters.push_back(now[i].first);
+      } else {
+        stays.emplace_back(now[i].first, i);
+      }
+      ++i;
+      ++j;
     }
   }
-  for (auto& [k, s] : pairs_)
-    if (!FindPair(now, k)) exits.emplace_back(k, s);
-  std::sort(exits.begin(), exits.end(), KeyLess);
   pairs_.swap(now);
+  const uint64_t edits = ++pairEdits_;
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
   for (const PairKey& k : enters)
     if (PairState* s = FindPair(pairs_, k)) {
@@ -279,20 +286,22 @@ void PhysicsSystem::Dispatch(PairList& now) {
       s->points.clear();
       DeliverPair(copy, 0);
     }
-  for (const PairKey& k : stays)
-    if (PairState* s = FindPair(pairs_, k)) {
-      if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
-      PairState copy;
-      copy.a = s->a;
-      copy.b = s->b;
-      copy.trigger = s->trigger;
-      copy.points.swap(s->points);
-      DeliverPair(copy, 1);
-    }
+  for (const auto& [k, at] : stays) {
+    // Nothing ended since the walk: the pair is still in its place.
+    PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k);
+    if (!s || !PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
+    PairState copy;
+    copy.a = s->a;
+    copy.b = s->b;
+    copy.trigger = s->trigger;
+    copy.points.swap(s->points);
+    DeliverPair(copy, 1);
+  }
   for (auto& [k, s] : exits) DeliverPair(s, 2);
 }
 
 void PhysicsSystem::EndPairsOf(Collider2D& c, bool ownSideToo) {
+  ++pairEdits_;
   std::vector<PairState> ended;
   size_t w = 0;
   for (size_t r = 0; r < pairs_.size(); ++r) {

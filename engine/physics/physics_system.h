@@ -102,6 +102,7 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Joint2D*> joints_;
   PairList pairs_;
   PairList now_;
+  uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
   std::vector<float> scratch_;
 };
