@@ -1,8 +1,18 @@
-// The Savana level as shipped, one whole frame of the world at a time: with the boat and 30 more
-// animals dropped around it (bumping, floating, climbing out), the same drawn at 1920x1080 by the
-// software renderer and by OpenGL (where there is a display: run under xvfb-run for llvmpipe), and
-// the level's own eight animals stacked on the boat. Content comes from the
-// game's assets; saved data goes to a temporary folder and sound to the silent output.
+// The Savana level as shipped, one whole frame of the world at a time, each logic-and-physics case
+// against its peer in the same run: bare Box2D stepping a copy of the game's own physics world
+// (bench/box2d_copy.h: every body, fixture, filter, sensor and joint as it stands, with the game's
+// kinematic and static bodies moved as the game moved them in each step).
+//
+//   SavanaHerdInPlay/<animals>/<weather>  that many animals dropped around and above the boat
+//       (bumping, floating, climbing out; picked up and dropped again every 2.5 s so that they keep
+//       falling), weather 0 clear, 1 rain, 2 rain with lightning. Counters: game_us and bare_us per
+//       frame, their ratio, over the same frames of the same cycles, taken in turns.
+//   SavanaHerdStacked  the level's own eight animals stacked on the boat, every body asleep.
+//   SavanaFrameRendered1080p, SavanaFrameRenderedOpenGL1080p  the herd in play drawn by the
+//       software renderer and by OpenGL (where there is a display: run under xvfb-run for llvmpipe).
+//
+// Content comes from the game's assets; saved data goes to a temporary folder and sound to the
+// silent output.
 //
 // The drawn cases rasterise and finish every frame inside its timing (the software renderer would
 // otherwise keep the pixels of a frame nobody reads; OpenGL's frame is waited for and shown), and
@@ -13,9 +23,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "box2d_copy.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
@@ -25,6 +39,9 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/core/registry.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/draw.h"
 #include "engine/render/render_device.h"
@@ -32,6 +49,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
 #include "game/drag/stack_counter.h"
+#include "game/world/commands_manager_script.h"
 
 namespace {
 
@@ -99,20 +117,33 @@ void Carry(Object& animal, Vec2 at) {
   animal.SendMessage("OnStopDrag");
 }
 
-// 30 more animals in a loose grid around and above the boat: some land on the deck, some in the
-// sea beside it, and they bump into each other on the way down.
-int DropExtraAnimals(int count = kExtraBodies) {
+// Where the i-th of `count` dropped animals is let go: a loose grid around and above the boat, so
+// that some land on the deck, some in the sea beside it, and they bump into each other on the way
+// down (6 columns for 30, wider rows for more).
+Vec2 DropPoint(int i, int count, Vec2 boat) {
+  const int columns = std::max(6, static_cast<int>(std::ceil(std::sqrt(count * 2.0))));
+  const float col = static_cast<float>(i % columns), row = static_cast<float>(i / columns);
+  const float left = boat.x - 10 - static_cast<float>(columns - 6) * 2;
+  return {left + col * 4 + (static_cast<int>(row) % 2) * 1.5f, boat.y + 3 + row * 3};
+}
+
+// `count` more animals made from the templates, carried to their drop points and let go.
+std::vector<Handle<Object>> DropExtraAnimals(int count = kExtraBodies) {
   World& w = World::Get();
-  std::vector<Object*> made;
+  std::vector<Handle<Object>> made;
   for (int i = 0; i < count; ++i)
     if (Object* o = w.Instantiate(kAnimals[i % kAnimalCount])) made.push_back(o);
   Frames(1);  // their Start runs
   const Vec2 boat = BoatPosition();
-  for (size_t i = 0; i < made.size(); ++i) {
-    const float col = static_cast<float>(i % 6), row = static_cast<float>(i / 6);
-    Carry(*made[i], {boat.x - 10 + col * 4 + (static_cast<int>(row) % 2) * 1.5f, boat.y + 3 + row * 3});
-  }
-  return static_cast<int>(made.size());
+  for (size_t i = 0; i < made.size(); ++i)
+    if (Object* o = made[i].get()) Carry(*o, DropPoint(static_cast<int>(i), count, boat));
+  return made;
+}
+
+void Redrop(const std::vector<Handle<Object>>& herd) {
+  const Vec2 boat = BoatPosition();
+  for (size_t i = 0; i < herd.size(); ++i)
+    if (Object* o = herd[i].get()) Carry(*o, DropPoint(static_cast<int>(i), static_cast<int>(herd.size()), boat));
 }
 
 // Bodies in the world, and how many of them were still moving (awake) at the end.
@@ -155,18 +186,113 @@ void TimeDrawnFrames(benchmark::State& state) {
   BodyCounters(state);
 }
 
-void BM_SavanaFrameLogicAndPhysics(benchmark::State& state) {
+void SetWeather(int weather) {
+  auto* commands = World::Get().FindObjectOfType<zoravel::CommandsManagerScript>();
+  if (!commands || weather == 0) return;
+  commands->SetCurrentWeather(weather == 1 ? zoravel::WeatherStatus::Rain : zoravel::WeatherStatus::Lightning);
+}
+
+// Counts the game's fixed steps, so that the copy steps in the same frames.
+class BenchStepCounter : public Component {
+ public:
+  int steps = 0;
+  void FixedUpdate() override { ++steps; }
+};
+ZV_COMPONENT(BenchStepCounter) {}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// One cycle for the game and its peer: the copy is made from the game's world as it stands, the
+// game runs `frames` frames (each timed on its own; the poses of its kinematic and static bodies
+// are recorded between them), then the copy runs the same frames with the same steps and poses.
+struct Cycle {
+  double game = 0, bare = 0;
+  int bodies = 0, fixtures = 0, joints = 0, skippedJoints = 0;
+};
+Cycle RunCycle(int frames, BenchStepCounter& counter) {
+  PhysicsSystem& ps = PhysicsSystem::Get();
+  Physics2D::SyncTransforms();  // what the game's next step does first
+  auto layerOf = [](b2Fixture* f) {
+    auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+    return c ? c->object().layer : -1;
+  };
+  bench_support::Box2DCopy copy(ps.world(), ps.matrix, layerOf);
+  std::vector<bench_support::FrameRecord> poses(static_cast<size_t>(frames));
+  std::vector<char> stepped(static_cast<size_t>(frames), 0);
+  Cycle out;
+  for (int f = 0; f < frames; ++f) {
+    const int before = counter.steps;
+    const auto t0 = Clock::now();
+    World::Get().Frame(kDt);
+    out.game += Seconds(Clock::now() - t0);
+    stepped[size_t(f)] = counter.steps != before;
+    copy.Record(ps.world(), poses[size_t(f)]);
+  }
+  const auto t0 = Clock::now();
+  for (int f = 0; f < frames; ++f) copy.Replay(poses[size_t(f)], stepped[size_t(f)] != 0, Time::fixedDeltaTime);
+  out.bare = Seconds(Clock::now() - t0);
+  out.bodies = copy.bodyCount();
+  out.fixtures = copy.fixtureCount();
+  out.joints = copy.jointCount();
+  out.skippedJoints = copy.skippedJoints();
+  return out;
+}
+
+constexpr int kCycleFrames = 150;
+
+// Runs cycles while the benchmark asks for iterations (one iteration: one cycle of kCycleFrames
+// frames); the manual time is the game's for the whole cycle, game_us and bare_us are per frame.
+void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd) {
+  Object* probe = World::Get().CreateObject("BenchStepCounter");
+  auto* counter = probe->AddComponent<BenchStepCounter>();
+  Frames(1);
+  double game = 0, bare = 0;
+  int64_t frames = 0;
+  Cycle last;
+  for (auto _ : state) {
+    if (!herd.empty()) Redrop(herd);
+    last = RunCycle(kCycleFrames, *counter);
+    game += last.game;
+    bare += last.bare;
+    frames += kCycleFrames;
+    state.SetIterationTime(last.game);
+  }
+  const double gameUs = game / static_cast<double>(frames) * 1e6, bareUs = bare / static_cast<double>(frames) * 1e6;
+  state.counters["game_us"] = gameUs;
+  state.counters["bare_us"] = bareUs;
+  state.counters["ratio"] = bareUs > 0 ? gameUs / bareUs : 0;
+  state.counters["over_us"] = gameUs - bareUs;
+  state.counters["b2_bodies"] = last.bodies;
+  state.counters["b2_fixtures"] = last.fixtures;
+  state.counters["b2_joints"] = last.joints;
+  state.counters["joints_not_copied"] = last.skippedJoints;
+  BodyCounters(state);
+}
+
+void BM_SavanaHerdInPlay(benchmark::State& state) {
   if (!LoadSavana()) {
     state.SkipWithError("the Savana scene did not load");
     return;
   }
-  const int extra = DropExtraAnimals();
+  SetWeather(static_cast<int>(state.range(1)));
+  const auto herd = DropExtraAnimals(static_cast<int>(state.range(0)));
   Frames(kWarmUpFrames);
-  TimeFrames(state);
-  state.counters["extra_bodies"] = extra;
+  TimeCycles(state, herd);
+  state.counters["dropped"] = static_cast<double>(herd.size());
   World::Get().Reset();
 }
-BENCHMARK(BM_SavanaFrameLogicAndPhysics)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavanaHerdInPlay)
+    ->ArgNames({"animals", "weather"})
+    ->Args({kExtraBodies, 0})
+    ->Args({kExtraBodies, 1})
+    ->Args({kExtraBodies, 2})
+    ->Args({8, 0})
+    ->Args({100, 0})
+    ->Args({300, 0})
+    ->Args({1000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SavanaFrameRendered1080p(benchmark::State& state) {
   Screen::SetSize(1920, 1080);
@@ -176,7 +302,7 @@ void BM_SavanaFrameRendered1080p(benchmark::State& state) {
     return;
   }
   if (LoadSavana()) {
-    const int extra = DropExtraAnimals();
+    const int extra = static_cast<int>(DropExtraAnimals().size());
     DrawnFrames(kWarmUpFrames);
     TimeDrawnFrames(state);
     state.counters["extra_bodies"] = extra;
@@ -208,7 +334,7 @@ void BM_SavanaFrameRenderedOpenGL1080p(benchmark::State& state) {
     return;
   }
   if (LoadSavana()) {
-    const int extra = DropExtraAnimals(static_cast<int>(state.range(0)));
+    const int extra = static_cast<int>(DropExtraAnimals(static_cast<int>(state.range(0))).size());
     DrawnFrames(kWarmUpFrames);
     TimeDrawnFrames(state);
     state.counters["extra_bodies"] = extra;
@@ -281,7 +407,7 @@ void BM_SavanaFrameHerdStacked(benchmark::State& state) {
   }
   Frames(kSettleFrames);
   Frames(kWarmUpFrames);
-  TimeFrames(state);
+  TimeCycles(state, {});
   state.counters["animals_placed"] = placed;
   if (auto* counter = World::Get().FindObjectOfType<zoravel::StackCounter>()) {
     state.counters["stacked"] = counter->CountStacked();
@@ -289,7 +415,7 @@ void BM_SavanaFrameHerdStacked(benchmark::State& state) {
   }
   World::Get().Reset();
 }
-BENCHMARK(BM_SavanaFrameHerdStacked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavanaFrameHerdStacked)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -153,11 +153,18 @@ Object::Object(std::string n) : name(std::move(n)), transform_(*this) {}
 Object::~Object() = default;
 
 Component* Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
+  static uint64_t attachCount = 0;
   c->object_ = this;
   c->type_ = &type;
+  c->hooks_ = type.hooks;
+  c->order_ = ++attachCount;
+  hooks_ |= type.hooks;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  if (inWorld_) World::Get().ComponentAdded(raw);
+  if (inWorld_) {
+    World::Get().ListComponent(raw);
+    World::Get().ComponentAdded(raw);
+  }
   return raw;
 }
 

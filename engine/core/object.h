@@ -1,6 +1,7 @@
 // Scene objects, their transforms and their components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -19,6 +20,28 @@ class Camera;
 struct Collision2D;
 struct TypeInfo;
 class Routine;
+
+// The overridable hooks the engine calls on a component. A type's set is worked out when it
+// registers (engine/core/registry.h): a hook its class (or a base under Component) overrides. The
+// world calls a hook only on the components whose type has it, and the physics hands contacts
+// only to them, so a component without the hook costs nothing in that pass.
+enum ComponentHook : uint32_t {
+  kHookUpdate = 1u << 0,
+  kHookFixedUpdate = 1u << 1,
+  kHookLateUpdate = 1u << 2,
+  kHookOnGUI = 1u << 3,
+  kHookApplicationResume = 1u << 4,
+  kHookTriggerEnter2D = 1u << 5,
+  kHookTriggerStay2D = 1u << 6,
+  kHookTriggerExit2D = 1u << 7,
+  kHookCollisionEnter2D = 1u << 8,
+  kHookCollisionStay2D = 1u << 9,
+  kHookCollisionExit2D = 1u << 10,
+};
+// The hooks the world keeps a list of components for (one list each, in update order).
+constexpr int kListedHookCount = 5;
+constexpr uint32_t kContactHooks = kHookTriggerEnter2D | kHookTriggerStay2D | kHookTriggerExit2D |
+                                   kHookCollisionEnter2D | kHookCollisionStay2D | kHookCollisionExit2D;
 
 // Position, rotation and scale of an object, local to its parent, with the world values derived.
 class Transform {
@@ -91,6 +114,8 @@ class Component : public Trackable {
   // Enabled, and its object active in the hierarchy.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  // The hooks its type overrides (ComponentHook bits).
+  uint32_t hooks() const { return hooks_; }
 
   // Lifecycle hooks.
   virtual void Awake() {}
@@ -140,6 +165,9 @@ class Component : public Trackable {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool listed_ = false;         // in the world's lists (its object is in the world)
+  uint32_t hooks_ = 0;
+  uint64_t order_ = 0;  // attach order: the order of components within their object
 };
 
 class Object : public Trackable {
@@ -160,6 +188,8 @@ class Object : public Trackable {
   // Marked by Destroy; gone at the end of the frame.
   bool destroyed() const { return destroyed_; }
   bool keptAcrossScenes() const { return kept_; }
+  // The hooks of all its components together (ComponentHook bits).
+  uint32_t componentHooks() const { return hooks_; }
 
   // Adds a component of a registered type, by C++ type or by type name (nullptr if unknown).
   template <class T> T* AddComponent();
@@ -201,6 +231,8 @@ class Object : public Trackable {
   bool destroyed_ = false;
   bool kept_ = false;
   bool inWorld_ = false;
+  uint32_t hooks_ = 0;
+  uint64_t order_ = 0;  // place in the world's object order
 };
 
 // ---- templates ----

@@ -22,8 +22,10 @@ TypeRegistry& TypeRegistry::Get() {
 
 TypeInfo& TypeRegistry::Add(const std::string& name, std::type_index type) {
   auto& slot = byName_[name];
+  const int index = slot ? slot->index : static_cast<int>(byName_.size()) - 1;
   if (slot) Log::Error("component type \"", name, "\" registered twice");
   slot = std::make_unique<TypeInfo>();
+  slot->index = index;
   slot->name = name;
   slot->type = type;
   byType_[type] = slot.get();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -47,6 +48,12 @@ struct NamedCall {
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
+  // Dense number of the type (registration order), for the world's lists by type.
+  int index = -1;
+  // The ComponentHook bits the class overrides: the engine calls Update, FixedUpdate, LateUpdate,
+  // OnGUI, OnApplicationResume, OnTriggerEnter2D / Stay2D / Exit2D and OnCollisionEnter2D /
+  // Stay2D / Exit2D only on components whose type has them.
+  uint32_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, std::vector<MethodInfo>> methods;
@@ -64,6 +71,8 @@ class TypeRegistry {
   const TypeInfo* Find(const std::string& name) const;
   const TypeInfo* Find(std::type_index type) const;
   std::vector<const TypeInfo*> All() const;
+  // How many types are registered (every TypeInfo::index is below it).
+  int count() const { return static_cast<int>(byName_.size()); }
 
  private:
   std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
@@ -140,11 +149,34 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+namespace detail {
+// A hook is overridden when the member the class sees is no longer Component's own.
+template <class T>
+constexpr uint32_t OverriddenHooks() {
+  uint32_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= kHookOnGUI;
+  if constexpr (!std::is_same_v<decltype(&T::OnApplicationResume), void (Component::*)()>) m |= kHookApplicationResume;
+  using Trigger = void (Component::*)(Collider2D&);
+  using Collision = void (Component::*)(const Collision2D&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter2D), Trigger>) m |= kHookTriggerEnter2D;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay2D), Trigger>) m |= kHookTriggerStay2D;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit2D), Trigger>) m |= kHookTriggerExit2D;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter2D), Collision>) m |= kHookCollisionEnter2D;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay2D), Collision>) m |= kHookCollisionStay2D;
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit2D), Collision>) m |= kHookCollisionExit2D;
+  return m;
+}
+}  // namespace detail
+
 template <class T>
 struct Registrar {
   Registrar(const char* name, void (*describe)(TypeBuilder<T>&)) {
     TypeInfo& info = TypeRegistry::Get().Add(name, typeid(T));
     info.create = [] { return std::unique_ptr<Component>(new T()); };
+    info.hooks = detail::OverriddenHooks<T>();
     TypeBuilder<T> b(info);
     describe(b);
   }

@@ -28,6 +28,8 @@ void World::Reset() {
   for (auto& h : roots)
     if (Object* o = h.get()) DestroyNow(o);
   objects_.clear();
+  for (auto& list : byType_) list.clear();
+  for (auto& list : byHook_) list.clear();
   for (auto& [id, r] : routines_)
     if (r.top) r.top.destroy();
   routines_.clear();
@@ -55,6 +57,7 @@ Object* World::CreateObject(const std::string& name, Transform* parent) {
   auto o = std::make_unique<Object>(name);
   Object* raw = o.get();
   raw->inWorld_ = true;
+  raw->order_ = ++objectCount_;
   objects_.push_back(std::move(o));
   if (parent) raw->transform_.SetParent(parent, false);
   return raw;
@@ -125,12 +128,15 @@ void World::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) c->OnDestroy();
   StopRoutinesOf(c);
+  UnlistComponent(c);
   auto& list = o->components_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == c) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       break;
     }
+  o->hooks_ = 0;
+  for (auto& k : list) o->hooks_ |= k->hooks_;
 }
 
 void World::DestroyNow(Object* o) {
@@ -152,6 +158,7 @@ void World::DestroyNow(Object* o) {
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
     o->transform_.parent_ = nullptr;
   }
+  UnlistObject(o);
   for (auto& slot : objects_)
     if (slot.get() == o) {
       slot.reset();  // handles to the object and its components read empty from here on
@@ -231,9 +238,12 @@ std::optional<std::vector<Object*>> World::Adopt(BuiltObjects& built, Transform*
   std::vector<Object*> order;
   for (auto& o : built.all) {
     order.push_back(o.get());
+    o->order_ = ++objectCount_;
     objects_.push_back(std::move(o));
   }
   built.all.clear();
+  for (Object* o : order)
+    for (auto& c : o->components_) ListComponent(c.get());
   for (Object* o : order) {
     if (o->destroyed_) continue;  // an earlier Awake destroyed it
     for (size_t i = 0; i < o->components_.size(); ++i) ComponentAdded(o->components_[i].get());
@@ -509,14 +519,100 @@ void World::RunEndOfFrameRoutines() {
 
 // ---------------- the frame ----------------
 
-void World::EachComponent(void (Component::*fn)()) {
-  VisitActive([fn](Component& c) { (c.*fn)(); });
+void World::EachComponent(ComponentHook hook, void (Component::*fn)()) {
+  VisitListed(hook, [fn](Component& c) { (c.*fn)(); });
 }
 
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) { VisitActive(fn); }
 
+void World::ForEachActiveComponent(ComponentHook hook, const std::function<void(Component&)>& fn) {
+  VisitListed(hook, fn);
+}
+
 void World::NotifyApplicationResume() {
-  ForEachActiveComponent([](Component& c) { c.OnApplicationResume(); });
+  VisitListed(kHookApplicationResume, [](Component& c) { c.OnApplicationResume(); });
+}
+
+// ---------------- the lists by type and by hook ----------------
+
+int World::HookSlot(ComponentHook hook) {
+  switch (hook) {
+    case kHookUpdate: return 0;
+    case kHookFixedUpdate: return 1;
+    case kHookLateUpdate: return 2;
+    case kHookOnGUI: return 3;
+    default: return 4;  // kHookApplicationResume
+  }
+}
+
+void World::ListComponent(Component* c) {
+  if (c->listed_) return;
+  c->listed_ = true;
+  auto insert = [c](std::vector<Component*>& v) {
+    if (v.empty() || SearchOrder(v.back(), c)) v.push_back(c);
+    else v.insert(std::upper_bound(v.begin(), v.end(), c, SearchOrder), c);
+  };
+  const auto index = static_cast<size_t>(c->type_->index);
+  if (byType_.size() <= index) byType_.resize(index + 1);
+  if (byType_[index].empty()) ++typesSeen_;  // a query may not know this type yet
+  insert(byType_[index]);
+  for (int k = 0; k < kListedHookCount; ++k)
+    if (c->hooks_ & (1u << k)) insert(byHook_[k]);
+}
+
+void World::UnlistComponent(Component* c) {
+  if (!c->listed_) return;
+  c->listed_ = false;
+  auto erase = [c](std::vector<Component*>& v) {
+    auto it = std::lower_bound(v.begin(), v.end(), c, SearchOrder);
+    if (it != v.end() && *it == c) v.erase(it);
+  };
+  erase(byType_[static_cast<size_t>(c->type_->index)]);
+  for (int k = 0; k < kListedHookCount; ++k)
+    if (c->hooks_ & (1u << k)) erase(byHook_[k]);
+}
+
+void World::UnlistObject(Object* o) {
+  for (auto& c : o->components_) UnlistComponent(c.get());
+}
+
+void World::ResolveQuery(TypeQuery& q) const {
+  if (q.resolvedAt == typesSeen_) return;
+  q.resolvedAt = typesSeen_;
+  if (q.state.size() < byType_.size()) q.state.resize(byType_.size(), 0);
+  for (size_t t = 0; t < byType_.size(); ++t) {
+    if (q.state[t] != 0 || byType_[t].empty()) continue;
+    const bool match = q.isA(*byType_[t].front());
+    q.state[t] = match ? 1 : -1;
+    if (match) q.matching.push_back(static_cast<int>(t));
+  }
+}
+
+void World::Collect(TypeQuery& q, bool includeInactive, bool firstOnly, std::vector<Component*>& out) const {
+  ResolveQuery(q);
+  auto passes = [includeInactive](const Component* c) {
+    const Object* o = c->object_;
+    return !o->destroyed_ && (includeInactive || o->activeInHierarchy_);
+  };
+  int lists = 0;
+  for (int t : q.matching) {
+    const auto& v = byType_[static_cast<size_t>(t)];
+    bool any = false;
+    for (Component* c : v)
+      if (passes(c)) {
+        out.push_back(c);
+        any = true;
+        if (firstOnly) break;
+      }
+    lists += any ? 1 : 0;
+  }
+  if (lists > 1) std::sort(out.begin(), out.end(), SearchOrder);
+  if (firstOnly && out.size() > 1) out.resize(1);
+}
+
+bool World::SearchOrder(const Component* a, const Component* b) {
+  const uint64_t oa = a->object_->order_, ob = b->object_->order_;
+  return oa != ob ? oa < ob : a->order_ < b->order_;
 }
 
 void World::RunStartPass() {
@@ -565,7 +661,7 @@ void World::Frame(float deltaSeconds) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
-    EachComponent(&Component::FixedUpdate);
+    EachComponent(kHookFixedUpdate, &Component::FixedUpdate);
     for (System* s : systems_) s->FixedStep();
     Time::inFixedStep = false;
     Time::deltaTime = dt;
@@ -573,10 +669,10 @@ void World::Frame(float deltaSeconds) {
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
   RunStartPass();
-  EachComponent(&Component::Update);
+  EachComponent(kHookUpdate, &Component::Update);
   RunTimers();
   for (System* s : systems_) s->AfterUpdate();
-  EachComponent(&Component::LateUpdate);
+  EachComponent(kHookLateUpdate, &Component::LateUpdate);
   for (System* s : systems_) s->Render();
   for (System* s : systems_) s->EndOfFrame();
   RunEndOfFrameRoutines();

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -114,6 +115,10 @@ class World {
   // Every started, enabled component on an active object, in update order (for systems' hooks
   // such as OnGUI and OnPostRender).
   void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+  // The same, only the components whose type overrides `hook` (one of the first
+  // kListedHookCount ComponentHook bits: Update, FixedUpdate, LateUpdate, OnGUI,
+  // OnApplicationResume); the world keeps a list of them, so the walk costs what it finds.
+  void ForEachActiveComponent(ComponentHook hook, const std::function<void(Component&)>& fn);
   // The application came back from the background: OnApplicationResume everywhere.
   void NotifyApplicationResume();
   void RemoveSystem(System* s);
@@ -132,6 +137,33 @@ class World {
 
   // ---- used by Object ----
   void ComponentAdded(Component* c);
+  // Puts a component of an object in the world on the lists by type and by hook.
+  void ListComponent(Component* c);
+
+  // ---- the lists by type (used by the searches) ----
+  // Which registered types a search for some C++ type matches, worked out once per type from a
+  // live component of each (a dynamic_cast) and kept.
+  struct TypeQuery {
+    bool (*isA)(const Component&) = nullptr;
+    std::vector<int8_t> state;  // by TypeInfo::index: 0 not known yet, 1 matches, -1 does not
+    std::vector<int> matching;
+    uint64_t resolvedAt = ~uint64_t(0);
+  };
+  template <class T>
+  static TypeQuery& QueryFor() {
+    static TypeQuery q{[](const Component& c) {
+                         if constexpr (std::is_base_of_v<T, Component>) {
+                           return true;  // every component is one
+                         } else {
+                           return dynamic_cast<const T*>(&c) != nullptr;
+                         }
+                       },
+                       {}, {}, ~uint64_t(0)};
+    return q;
+  }
+  // The listed components of the matching types, in search order (object order, then component
+  // order), of objects not marked destroyed and, unless includeInactive, active.
+  void Collect(TypeQuery& q, bool includeInactive, bool firstOnly, std::vector<Component*>& out) const;
   void RunStartPass();
 
   // Builds objects from scene-file JSON under `parent`; used by scene loads and Instantiate.
@@ -165,7 +197,27 @@ class World {
   void DestroyComponentNow(Component* c);
   void UnloadSceneObjects();
   void ApplyPendingScene();
-  void EachComponent(void (Component::*fn)());
+  void EachComponent(ComponentHook hook, void (Component::*fn)());
+  void UnlistComponent(Component* c);
+  void UnlistObject(Object* o);
+  void ResolveQuery(TypeQuery& q) const;
+  static int HookSlot(ComponentHook hook);
+  // Search order: the object's place in the world, then the component's place on its object.
+  static bool SearchOrder(const Component* a, const Component* b);
+  // Calls fn on every started, enabled component of an active object that has the hook, in update
+  // order; objects and components added meanwhile wait for the next pass.
+  template <class F>
+  void VisitListed(ComponentHook hook, F&& fn) {
+    const auto& list = byHook_[static_cast<size_t>(HookSlot(hook))];
+    std::vector<Handle<Component>> pass(list.begin(), list.end());
+    for (const Handle<Component>& h : pass) {
+      Component* c = h.get();
+      if (!c) continue;
+      const Object* o = c->object_;
+      if (o->destroyed_ || !o->activeInHierarchy_ || !c->enabled_ || !c->started_) continue;
+      fn(*c);
+    }
+  }
   // Calls fn on every started, enabled component of an active object, in update order; objects
   // and components added meanwhile wait for the next pass.
   template <class F>
@@ -187,6 +239,12 @@ class World {
   void Compact();
 
   std::vector<std::unique_ptr<Object>> objects_;
+  // Every component of an object in the world, by TypeInfo::index and by listed hook, each list in
+  // search order; kept in step with AddComponent, scene builds and destruction.
+  std::vector<std::vector<Component*>> byType_;
+  std::vector<Component*> byHook_[kListedHookCount];
+  uint64_t objectCount_ = 0;
+  uint64_t typesSeen_ = 0;  // grows when a type gets its first listed component
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<Object>> toDestroy_;
   std::vector<Handle<Component>> componentsToDestroy_;
@@ -206,24 +264,28 @@ class World {
   bool inFrame_ = false;
 };
 
+namespace detail {
+template <class T>
+T* AsType(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+  else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-  for (auto& o : objects_) {
-    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-    for (auto& c : o->components())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  }
-  return nullptr;
+  std::vector<Component*> found;
+  Collect(QueryFor<T>(), includeInactive, true, found);
+  return found.empty() ? nullptr : detail::AsType<T>(found.front());
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<Component*> found;
+  Collect(QueryFor<T>(), includeInactive, false, found);
   std::vector<T*> out;
-  for (auto& o : objects_) {
-    if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-    for (auto& c : o->components())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  }
+  out.reserve(found.size());
+  for (Component* c : found) out.push_back(detail::AsType<T>(c));
   return out;
 }
 

@@ -49,14 +49,14 @@ void Collider2D::OnDestroy() {
 Rigidbody2D* Collider2D::attachedRigidbody() const { return host_ && host_ != ownStatic_ ? attached_.get() : nullptr; }
 
 bool Collider2D::OverlapPoint(Vec2 p) const {
-  PhysicsSystem::Get().SyncTransforms();
+  PhysicsSystem::Get().SyncOne(const_cast<Collider2D&>(*this));
   for (b2Fixture* f : fixtures_)
     if (f->TestPoint(ToB2(p))) return true;
   return false;
 }
 
 Bounds Collider2D::bounds() const {
-  PhysicsSystem::Get().SyncTransforms();
+  PhysicsSystem::Get().SyncOne(const_cast<Collider2D&>(*this));
   bool any = false;
   b2AABB box;
   box.lowerBound.SetZero();

@@ -20,15 +20,33 @@ Vec2 BodyVelocity(Collider2D& c) {
   return rb ? rb->velocity() : Vec2{};
 }
 
-// Calls f on every component of the collider's object, and of its body's object when that is
-// another one. Components added by a callback are reached too; none goes away before the frame ends.
+uint32_t TriggerHook(int kind) { return kHookTriggerEnter2D << kind; }
+uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
+
+// Whether some component of the collider's object, or of its body's object when that is another
+// one, overrides the hook (the objects keep the hooks of their components together).
+bool Wants(Collider2D& c, uint32_t hook) {
+  const Object& own = c.object();
+  if (own.activeInHierarchy() && (own.componentHooks() & hook)) return true;
+  Rigidbody2D* rb = c.attachedRigidbody();
+  if (!rb || &rb->object() == &own) return false;
+  const Object& body = rb->object();
+  return body.activeInHierarchy() && (body.componentHooks() & hook);
+}
+
+// Calls f on every component with the hook on the collider's object, and on its body's object
+// when that is another one. Components added by a callback are reached too; none goes away before
+// the frame ends.
 template <class F>
-void EachReceiver(Collider2D& c, F&& f) {
+void EachReceiver(Collider2D& c, uint32_t hook, F&& f) {
   Object* objects[2] = {&c.object(), nullptr};
   if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) objects[1] = &rb->object();
   for (Object* o : objects) {
-    if (!o || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components().size(); ++k) f(*o->components()[k]);
+    if (!o || !o->activeInHierarchy() || !(o->componentHooks() & hook)) continue;
+    for (size_t k = 0; k < o->components().size(); ++k) {
+      Component& comp = *o->components()[k];
+      if (comp.hooks() & hook) f(comp);
+    }
   }
 }
 }  // namespace
@@ -63,8 +81,9 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
 }
 
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
+  if (!Wants(receiver, TriggerHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(&other);
-  EachReceiver(receiver, [&](Component& c) {
+  EachReceiver(receiver, TriggerHook(kind), [&](Component& c) {
     Collider2D* o = ho.get();
     if (!o || !hr.get()) return;
     if (kind == 0) c.OnTriggerEnter2D(*o);
@@ -74,8 +93,9 @@ void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
 }
 
 void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
+  if (!Wants(receiver, CollisionHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(col.collider);
-  EachReceiver(receiver, [&](Component& c) {
+  EachReceiver(receiver, CollisionHook(kind), [&](Component& c) {
     if (!ho.get() || !hr.get()) return;
     if (kind == 0) c.OnCollisionEnter2D(col);
     else if (kind == 1) c.OnCollisionStay2D(col);
@@ -84,10 +104,19 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 }
 
 namespace {
+// Whether either side of the pair has a handler for this kind of event.
+bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
+  Collider2D* a = s.a.get();
+  Collider2D* b = s.b.get();
+  if (!a || !b) return false;
+  const uint32_t hook = s.trigger ? TriggerHook(kind) : CollisionHook(kind);
+  return Wants(*a, hook) || Wants(*b, hook);
+}
+
 void DeliverPair(PhysicsSystem::PairState& s, int kind) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
-  if (!a || !b) return;
+  if (!a || !b || !PairWanted(s, kind)) return;
   if (s.trigger) {
     DeliverTrigger(*a, *b, kind);
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
@@ -226,23 +255,30 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
 }
 
 void PhysicsSystem::Dispatch(PairList& now) {
-  std::vector<PairKey> enters, stays;
+  // Both lists are sorted by key: one walk through them sorts every pair into enters, stays and
+  // exits (exits in key order).
+  std::vector<PairKey> enters;
+  std::vector<std::pair<PairKey, size_t>> stays;  // with their places in `now`, which becomes pairs_
   std::vector<std::pair<PairKey, PairState>> exits;
-  for (auto& [k, s] : now) {
-    PairState* before = FindPair(pairs_, k);
-    if (!before) {
-      enters.push_back(k);
-    } else if (before->trigger != s.trigger) {
-      exits.emplace_back(k, *before);  // solid became trigger or back: one kind ends, the other begins
-      enters.push_back(k);
+  size_t i = 0, j = 0;
+  while (i < now.size() || j < pairs_.size()) {
+    if (j == pairs_.size() || (i < now.size() && now[i].first < pairs_[j].first)) {
+      enters.push_back(now[i++].first);
+    } else if (i == now.size() || pairs_[j].first < now[i].first) {
+      exits.push_back(pairs_[j++]);
     } else {
-      stays.push_back(k);
+      if (pairs_[j].second.trigger != now[i].second.trigger) {
+        exits.push_back(pairs_[j]);  // solid became trigger or back: one kind ends, the other begins
+        enters.push_back(now[i].first);
+      } else {
+        stays.emplace_back(now[i].first, i);
+      }
+      ++i;
+      ++j;
     }
   }
-  for (auto& [k, s] : pairs_)
-    if (!FindPair(now, k)) exits.emplace_back(k, s);
-  std::sort(exits.begin(), exits.end(), KeyLess);
   pairs_.swap(now);
+  const uint64_t edits = ++pairEdits_;
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
   for (const PairKey& k : enters)
     if (PairState* s = FindPair(pairs_, k)) {
@@ -250,19 +286,22 @@ void PhysicsSystem::Dispatch(PairList& now) {
       s->points.clear();
       DeliverPair(copy, 0);
     }
-  for (const PairKey& k : stays)
-    if (PairState* s = FindPair(pairs_, k)) {
-      PairState copy;
-      copy.a = s->a;
-      copy.b = s->b;
-      copy.trigger = s->trigger;
-      copy.points.swap(s->points);
-      DeliverPair(copy, 1);
-    }
+  for (const auto& [k, at] : stays) {
+    // Nothing ended since the walk: the pair is still in its place.
+    PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k);
+    if (!s || !PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
+    PairState copy;
+    copy.a = s->a;
+    copy.b = s->b;
+    copy.trigger = s->trigger;
+    copy.points.swap(s->points);
+    DeliverPair(copy, 1);
+  }
   for (auto& [k, s] : exits) DeliverPair(s, 2);
 }
 
 void PhysicsSystem::EndPairsOf(Collider2D& c, bool ownSideToo) {
+  ++pairEdits_;
   std::vector<PairState> ended;
   size_t w = 0;
   for (size_t r = 0; r < pairs_.size(); ++r) {

@@ -312,71 +312,84 @@ void PhysicsSystem::ReattachUnder(Object& o) {
 
 void PhysicsSystem::SyncTransforms() {
   EnsureWorld();
-  for (Rigidbody2D* rb : bodies_) {
-    rb->ApplySettings();
-    Transform& t = rb->transform();
-    if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
-      rb->lastWrittenScale = s;
-      rb->ApplyMass();  // a custom centre follows the scale
-    }
-    Vec3 p = t.position();
-    Quat q = t.rotation();
-    if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
-        Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
-        rb->lastWrittenPosition = p;
-        rb->lastWrittenRotation = q;
-        continue;
-      }
-      rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
-      rb->body_->SetAwake(true);
-      rb->writtenBodyPosition = p.xy();
-      rb->writtenBodyAngle = AngleOf(t);
+  for (Rigidbody2D* rb : bodies_) SyncBody(*rb);
+  for (Collider2D* c : colliders_) SyncCollider(*c);
+}
+
+void PhysicsSystem::SyncOne(Collider2D& c) {
+  EnsureWorld();
+  if (!c.host_) return;
+  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && rb->body_ == c.host_) SyncBody(*rb);
+  SyncCollider(c);
+}
+
+void PhysicsSystem::SyncBody(Rigidbody2D& body) {
+  Rigidbody2D* rb = &body;
+  rb->ApplySettings();
+  Transform& t = rb->transform();
+  if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
+    rb->lastWrittenScale = s;
+    rb->ApplyMass();  // a custom centre follows the scale
+  }
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
+      Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
       rb->lastWrittenPosition = p;
       rb->lastWrittenRotation = q;
+      return;
+    }
+    rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
+    rb->body_->SetAwake(true);
+    rb->writtenBodyPosition = p.xy();
+    rb->writtenBodyAngle = AngleOf(t);
+    rb->lastWrittenPosition = p;
+    rb->lastWrittenRotation = q;
+  }
+}
+
+void PhysicsSystem::SyncCollider(Collider2D& collider) {
+  Collider2D* c = &collider;
+  if (!c->host_) return;
+  Transform& t = c->transform();
+  if (c->ownStatic_) {
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
+        c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
+      c->lastPosition_ = p;
+      c->lastRotation_ = q;
     }
   }
-  for (Collider2D* c : colliders_) {
-    if (!c->host_) continue;
-    Transform& t = c->transform();
-    if (c->ownStatic_) {
-      Vec3 p = t.position();
-      Quat q = t.rotation();
-      if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
-          c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
-        c->lastPosition_ = p;
-        c->lastRotation_ = q;
-      }
+  // Geometry, scale or placement on the body changed: new fixtures.
+  scratch_.clear();
+  c->Signature(scratch_);
+  Vec3 s3 = t.lossyScale();
+  Vec2 relPos;
+  float relAngle = 0;
+  if (!c->ownStatic_)
+    if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
+  scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
+  if (!SameSignature(scratch_, c->signature_)) {
+    Rebuild(*c);
+    return;
+  }
+  if (c->appliedTrigger_ != c->isTrigger) {
+    c->appliedTrigger_ = c->isTrigger;
+    for (b2Fixture* f : c->fixtures_) f->SetSensor(c->isTrigger);
+  }
+  if (!(c->appliedMaterial_ == c->material)) {
+    c->appliedMaterial_ = c->material;
+    for (b2Fixture* f : c->fixtures_) {
+      f->SetFriction(std::max(0.0f, c->material.friction));
+      f->SetRestitution(std::max(0.0f, c->material.bounciness));
     }
-    // Geometry, scale or placement on the body changed: new fixtures.
-    scratch_.clear();
-    c->Signature(scratch_);
-    Vec3 s3 = t.lossyScale();
-    Vec2 relPos;
-    float relAngle = 0;
-    if (!c->ownStatic_)
-      if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
-    scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
-    if (!SameSignature(scratch_, c->signature_)) {
-      Rebuild(*c);
-      continue;
-    }
-    if (c->appliedTrigger_ != c->isTrigger) {
-      c->appliedTrigger_ = c->isTrigger;
-      for (b2Fixture* f : c->fixtures_) f->SetSensor(c->isTrigger);
-    }
-    if (!(c->appliedMaterial_ == c->material)) {
-      c->appliedMaterial_ = c->material;
-      for (b2Fixture* f : c->fixtures_) {
-        f->SetFriction(std::max(0.0f, c->material.friction));
-        f->SetRestitution(std::max(0.0f, c->material.bounciness));
-      }
-    }
-    if (c->appliedLayer_ != c->object().layer) {
-      c->appliedLayer_ = c->object().layer;
-      for (b2Fixture* f : c->fixtures_) f->Refilter();
-    }
+  }
+  if (c->appliedLayer_ != c->object().layer) {
+    c->appliedLayer_ = c->object().layer;
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
   }
 }
 

@@ -50,6 +50,9 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void ReattachUnder(Object& o);
 
   void SyncTransforms();
+  // Brings one collider (and the body it is on) to where its transforms are now: what its own
+  // bounds and point tests need, without the rest of the world.
+  void SyncOne(Collider2D& c);
   void Step(float dt);
 
   // Layer matrix: bit b of matrix_[a] set = a and b collide.
@@ -80,6 +83,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void SayGoodbye(b2Joint* joint) override;
   void SayGoodbye(b2Fixture*) override {}
   void LoadSettings();
+  void SyncBody(Rigidbody2D& rb);
+  void SyncCollider(Collider2D& c);
   void EnsureWorld();
   void PreStep(float dt);
   void PostStep(float dt);
@@ -97,6 +102,7 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Joint2D*> joints_;
   PairList pairs_;
   PairList now_;
+  uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
   std::vector<float> scratch_;
 };

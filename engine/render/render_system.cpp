@@ -252,7 +252,7 @@ void RenderPasses::DrawFrame() {
     auto passes = ScreenPasses();
     for (auto& p : passes) p.fn();
     Gui::BeginPass();
-    World::Get().ForEachActiveComponent([](Component& c) { c.OnGUI(); });
+    World::Get().ForEachActiveComponent(kHookOnGUI, [](Component& c) { c.OnGUI(); });
     Gui::EndPass();
   }
   if (drawing) DrawDebugLines();

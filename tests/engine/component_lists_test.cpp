@@ -1,0 +1,230 @@
+// The world's lists of components by type and by hook: searches by type answer exactly what a walk
+// over every component of every object would, in the same order, through creation, destruction
+// (deferred and at once), activation, enabling and scene changes; the frame passes call exactly the
+// components whose type overrides the hook.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+#include "engine/physics/collider2d.h"
+#include "support/probe.h"
+#include "support/world_fixture.h"
+
+using engine::Component;
+using engine::Object;
+using testing_support::Echo;
+using testing_support::Probe;
+
+namespace component_lists_test {
+
+// Runs the action given to it in its own Update, once, so that a change happens mid-frame.
+class Actor : public Component {
+ public:
+  std::function<void()> action;
+  void Update() override {
+    if (action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+    }
+  }
+};
+ZV_COMPONENT(Actor) {}
+
+// Overrides nothing of its own; inherits Probe's frame hooks.
+class ProbeChild : public Probe {};
+ZV_COMPONENT(ProbeChild) {}
+
+// Only a late hook and the interface pass.
+class LateOnly : public Component {
+ public:
+  void LateUpdate() override { Probe::Events().push_back("late:" + object().name); }
+  void OnGUI() override {}
+};
+ZV_COMPONENT(LateOnly) {}
+
+// What the searches answered before the world kept lists: every component of every object.
+template <class T>
+std::vector<T*> Walk(bool includeInactive) {
+  std::vector<T*> out;
+  for (auto& o : engine::World::Get().objects()) {
+    if (!o || o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+    for (auto& c : o->components())
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+// Every search answers as the walk does, with and without inactive objects.
+void ExpectSearchesMatchTheWalk(const std::string& when) {
+  auto& w = engine::World::Get();
+  for (bool inactive : {false, true}) {
+    SCOPED_TRACE(when + (inactive ? " (inactive included)" : ""));
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(inactive), Walk<Probe>(inactive));
+    EXPECT_EQ(w.FindObjectsOfType<ProbeChild>(inactive), Walk<ProbeChild>(inactive));
+    EXPECT_EQ(w.FindObjectsOfType<Echo>(inactive), Walk<Echo>(inactive));
+    EXPECT_EQ(w.FindObjectsOfType<Component>(inactive), Walk<Component>(inactive));
+    EXPECT_EQ(w.FindObjectsOfType<engine::Collider2D>(inactive), Walk<engine::Collider2D>(inactive));
+    auto first = Walk<Probe>(inactive);
+    EXPECT_EQ(w.FindObjectOfType<Probe>(inactive), first.empty() ? nullptr : first.front());
+    auto firstCollider = Walk<engine::Collider2D>(inactive);
+    EXPECT_EQ(w.FindObjectOfType<engine::Collider2D>(inactive),
+              firstCollider.empty() ? nullptr : firstCollider.front());
+  }
+}
+
+class ComponentListsTest : public testing_support::WorldTest {
+ public:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Probe::Events().clear();
+  }
+  // A mixed world: objects with probes, echoes, colliders and children, one inactive.
+  void Populate() {
+    a_ = world().CreateObject("a");
+    a_->AddComponent<Probe>()->label = "a";
+    a_->AddComponent<Echo>();
+    b_ = world().CreateObject("b");
+    b_->AddComponent<engine::BoxCollider2D>();
+    b_->AddComponent<ProbeChild>()->label = "b";
+    child_ = world().CreateObject("child", &b_->transform());
+    child_->AddComponent<Probe>()->label = "child";
+    child_->AddComponent<engine::CircleCollider2D>();
+    sleeper_ = world().CreateObject("sleeper");
+    sleeper_->AddComponent<Probe>()->label = "sleeper";
+    sleeper_->SetActive(false);
+    actor_ = world().CreateObject("actor")->AddComponent<Actor>();
+  }
+  Object *a_ = nullptr, *b_ = nullptr, *child_ = nullptr, *sleeper_ = nullptr;
+  Actor* actor_ = nullptr;
+};
+
+TEST_F(ComponentListsTest, SearchesByTypeAnswerAsAWalkOfEveryComponentWouldAfterEachChange) {
+  struct Case {
+    const char* change;
+    std::function<void(ComponentListsTest&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"a component added to an older object", [](ComponentListsTest& t) { t.a_->AddComponent<Probe>()->label = "a2"; }},
+      {"a component disabled", [](ComponentListsTest& t) { t.a_->GetComponent<Probe>()->SetEnabled(false); }},
+      {"a parent deactivated", [](ComponentListsTest& t) { t.b_->SetActive(false); }},
+      {"the parent active again", [](ComponentListsTest& t) { t.b_->SetActive(true); }},
+      {"an inactive object activated", [](ComponentListsTest& t) { t.sleeper_->SetActive(true); }},
+      {"an object marked for destruction", [](ComponentListsTest& t) { engine::World::Get().Destroy(t.child_); }},
+      {"a component marked for destruction", [](ComponentListsTest& t) { engine::World::Get().Destroy(t.a_->GetComponent<Echo>()); }},
+      {"an object destroyed at once", [](ComponentListsTest& t) { engine::World::Get().DestroyImmediate(t.sleeper_); }},
+      {"a new object with a child", [](ComponentListsTest& t) {
+         Object* n = engine::World::Get().CreateObject("new");
+         n->AddComponent<engine::BoxCollider2D>();
+         engine::World::Get().CreateObject("newChild", &n->transform())->AddComponent<ProbeChild>();
+         (void)t;
+       }},
+      {"a child moved under an older parent", [](ComponentListsTest& t) {
+         engine::World::Get().Find("newChild")->transform().SetParent(&t.a_->transform());
+       }},
+  };
+  Populate();
+  Frames(1);
+  ExpectSearchesMatchTheWalk("at the start");
+  for (const Case& c : cases) {
+    // Mid-frame, from a component's Update: the searches see the change at once.
+    bool checked = false;
+    actor_->action = [&] {
+      c.apply(*this);
+      ExpectSearchesMatchTheWalk(std::string(c.change) + ", in the same Update");
+      checked = true;
+    };
+    Frames(1);
+    ASSERT_TRUE(checked) << c.change;
+    ExpectSearchesMatchTheWalk(std::string(c.change) + ", after the frame");
+  }
+}
+
+TEST_F(ComponentListsTest, KeptObjectsStayListedAcrossAScene) {
+  Populate();
+  world().DontDestroyOnLoad(b_);
+  Frames(1);
+  ASSERT_TRUE(world().LoadSceneNow("A"));
+  ExpectSearchesMatchTheWalk("after the scene change");
+  EXPECT_EQ(world().FindObjectsOfType<ProbeChild>().size(), 1u) << "the kept object's component is found";
+  EXPECT_EQ(world().FindObjectsOfType<Echo>().size(), 0u) << "the unloaded scene's are gone";
+  // A template built after the change takes its place after the kept objects.
+  ASSERT_NE(world().Instantiate("Thing"), nullptr);
+  ExpectSearchesMatchTheWalk("after an instantiation");
+  world().Reset();
+  ExpectSearchesMatchTheWalk("after a reset");
+  EXPECT_TRUE(world().FindObjectsOfType<Component>(true).empty());
+}
+
+TEST_F(ComponentListsTest, TypesKnowTheHooksTheyOverride) {
+  struct Row {
+    const char* type;
+    uint32_t hooks;
+  };
+  const std::vector<Row> rows = {
+      {"Probe", engine::kHookUpdate | engine::kHookFixedUpdate | engine::kHookLateUpdate},
+      {"ProbeChild", engine::kHookUpdate | engine::kHookFixedUpdate | engine::kHookLateUpdate},  // inherited
+      {"Echo", 0},
+      {"Actor", engine::kHookUpdate},
+      {"LateOnly", engine::kHookLateUpdate | engine::kHookOnGUI},
+      {"BoxCollider2D", 0},  // OnEnable and OnDisable are not listed hooks
+  };
+  for (const Row& r : rows) {
+    const engine::TypeInfo* info = engine::TypeRegistry::Get().Find(r.type);
+    ASSERT_NE(info, nullptr) << r.type;
+    EXPECT_EQ(info->hooks, r.hooks) << r.type;
+  }
+}
+
+// The frame hooks heard, fixed steps left out (a 1/60 s frame holds one or none).
+std::vector<std::string> FrameEvents() {
+  std::vector<std::string> out;
+  for (const auto& e : Probe::Events())
+    if (e.find("FixedUpdate") == std::string::npos) out.push_back(e);
+  return out;
+}
+
+TEST_F(ComponentListsTest, PassesCallOnlyTheComponentsWithTheHookInWalkOrder) {
+  Object* first = world().CreateObject("first");
+  Probe* p1 = first->AddComponent<Probe>();
+  p1->label = "p1";
+  p1->recordFrames = true;
+  first->AddComponent<LateOnly>();
+  Object* second = world().CreateObject("second");
+  Probe* p2 = second->AddComponent<Probe>();
+  p2->label = "p2";
+  p2->recordFrames = true;
+  Actor* actor = second->AddComponent<Actor>();
+  Frames(1);
+  Probe::Events().clear();
+
+  // Mid-frame: a probe added to the older object waits for its Start; p2 disabled in the same
+  // Update is skipped at once.
+  actor->action = [&] {
+    Probe* late = first->AddComponent<Probe>();
+    late->label = "p3";
+    late->recordFrames = true;
+    p2->SetEnabled(false);
+  };
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"p1:Update", "p2:Update", "probe:Awake", "probe:OnEnable",
+                                                       "p2:OnDisable", "p1:LateUpdate", "late:first"}));
+  Probe::Events().clear();
+  // Next frame: the new probe stands in its object's place, before the younger object's.
+  p2->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"p2:OnEnable", "p3:Start", "p1:Update", "p3:Update",
+                                                       "p2:Update", "p1:LateUpdate", "late:first", "p3:LateUpdate",
+                                                       "p2:LateUpdate"}));
+  Probe::Events().clear();
+  // An object destroyed at once in the middle of the pass is skipped, the rest goes on.
+  actor->action = [&] { world().DestroyImmediate(first); };
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"p1:Update", "p3:Update", "p2:Update", "p1:OnDisable",
+                                                       "p3:OnDisable", "p1:OnDestroy", "p3:OnDestroy", "p2:LateUpdate"}));
+}
+
+}  // namespace component_lists_test
