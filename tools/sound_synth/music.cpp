@@ -148,7 +148,7 @@ Mono Note(Inst inst, float midi, float dur, Rng& rng) {
       return b;
     }
     case Inst::Bass: {
-      Mono b = Struck(f, dur + 0.08f, {{1, 1, 0.9f}, {2, 0.35f, 0.3f}, {3, 0.12f, 0.15f}}, 0.008f);
+      Mono b = Struck(f, dur + 0.08f, {{1, 0.7f, 0.9f}, {2, 0.45f, 0.3f}, {3, 0.15f, 0.15f}}, 0.008f);
       const size_t end = Frames(dur);
       for (size_t i = 0; i < b.size(); ++i)
         if (i > end) b[i] *= std::max(0.0f, 1 - static_cast<float>(i - end) / static_cast<float>(Frames(0.08f)));
@@ -237,8 +237,8 @@ struct DrumVoice {
 };
 DrumVoice DrumMix(char kind) {
   switch (kind) {
-    case 'k': return {0.55f, 0.0f};
-    case 'K': return {0.7f, 0.0f};
+    case 'k': return {0.4f, 0.0f};
+    case 'K': return {0.5f, 0.0f};
     case 't': return {0.45f, -0.35f};
     case 'h': return {0.4f, 0.35f};
     case 's': return {0.12f, 0.45f};
@@ -489,7 +489,8 @@ Stereo Render(const Piece& piece) {
     for (const Chord& c : chords) {
       const float start = at + ct * beat;
       const std::vector<int> v = Voicing(c, sec.transpose, 55);
-      const int bassNote = Voicing(c, sec.transpose, 36)[0];
+      // The bass sits between 82 and 156 Hz, where a tablet's small speakers still carry it.
+      const int bassNote = Voicing(c, sec.transpose, 40)[0];
       const int beats = static_cast<int>(c.beats + 0.5f);
       switch (sec.comp) {
         case Comp::Arp: {
@@ -727,8 +728,8 @@ Piece AustraliaPiece() {
       "F#5:.5 A5:.5 D6:1 E6:1 D6:1  B5:1 G5:.5 B5:.5 D6:2  C#6:1 B5:1 A5:1 E5:1  D5:3 r:1";
   const std::string aChords = "D G D A D G A D";
   const std::vector<std::string> sticks = {"c...c...c...c.c.", "....h.......h..h"};
-  Section a{"A", aChords, {{Inst::Pluck, aMelody, 0.55f, 0.15f}}, Comp::None, Inst::Pluck, 0.0f, BassLine::None, 0.0f, sticks,
-            0.9f, true, 0.035f};
+  Section a{"A", aChords, {{Inst::Pluck, aMelody, 1.3f, 0.15f}, {Inst::Pluck, aMelody, 0.5f, -0.4f, -12}}, Comp::None, Inst::Pluck,
+            0.0f, BassLine::None, 0.0f, sticks, 0.9f, true, 0.06f};
   Section b{"B", "Bm G D A Bm G A A",
             {{Inst::Flute, "B4:2 D5:1 F#5:1  G5:3 F#5:1  F#5:2 E5:1 D5:1  E5:4  D5:1 F#5:1 B5:2  A5:1 G5:1 D5:2 "
                            "C#5:1 E5:1 A5:1 G5:1  F#5:2 E5:2",
