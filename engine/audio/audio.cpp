@@ -21,7 +21,7 @@ float ClampVolume(float v) {
 namespace {
 
 constexpr int kDeviceRate = 44100;
-constexpr int kDeviceChannels = 2;
+constexpr size_t kDeviceChannels = 2;
 constexpr int kMixChannels = 32;
 
 float ClampPitch(float p) {
@@ -71,7 +71,7 @@ void OpenOutput() {
     return;
   }
   // No format changes allowed: SDL converts our stereo 16-bit 44.1 kHz to whatever the device wants.
-  if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, static_cast<int>(kDeviceChannels), 1024, nullptr, 0) != 0) {
     Log::Info("no sound device (", Mix_GetError(), "); playing silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.output = Output::Silent;
@@ -88,6 +88,42 @@ Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch) {
   auto it = s.chunks.find(key);
   if (it != s.chunks.end()) return it->second.chunk;
   DeviceChunk dc;
+  if (!clip.encoded.empty()) {
+    // Ogg Vorbis: the device decodes it to its own rate and channels.
+    Mix_Chunk* decoded = Mix_LoadWAV_RW(
+        SDL_RWFromConstMem(clip.encoded.data(), static_cast<int>(clip.encoded.size())), 1);
+    if (!decoded) {
+      Log::Warn("sound clip \"", clip.name, "\": ", Mix_GetError());
+      return nullptr;
+    }
+    if (cents != 100) {
+      // Another pitch: resampled from the decoded frames, each channel on its own.
+      const auto* src = reinterpret_cast<const int16_t*>(decoded->abuf);
+      const size_t in = decoded->alen / (sizeof(int16_t) * kDeviceChannels);
+      const double step = cents / 100.0;
+      const size_t frames = in == 0 ? 0 : static_cast<size_t>(static_cast<double>(in - 1) / step) + 1;
+      dc.pcm.resize(frames * kDeviceChannels);
+      for (size_t i = 0; i < frames; ++i) {
+        const double at = static_cast<double>(i) * step;
+        const size_t a = static_cast<size_t>(at);
+        const size_t b = a + 1 < in ? a + 1 : a;
+        const double f = at - static_cast<double>(a);
+        for (size_t c = 0; c < kDeviceChannels; ++c)
+          dc.pcm[i * kDeviceChannels + c] = static_cast<int16_t>(
+              std::lround(src[a * kDeviceChannels + c] * (1 - f) + src[b * kDeviceChannels + c] * f));
+      }
+      Mix_FreeChunk(decoded);
+      if (dc.pcm.empty()) dc.pcm.assign(kDeviceChannels, 0);
+      dc.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(dc.pcm.data()),
+                                   static_cast<Uint32>(dc.pcm.size() * sizeof(int16_t)));
+    } else {
+      dc.chunk = decoded;
+    }
+    if (!dc.chunk) return nullptr;
+    Mix_Chunk* chunk = dc.chunk;
+    s.chunks.emplace(key, std::move(dc));
+    return chunk;
+  }
   const double step = static_cast<double>(clip.sampleRate) * (cents / 100.0) / kDeviceRate;
   const size_t in = clip.samples.size();
   const size_t frames = in == 0 ? 0 : static_cast<size_t>(static_cast<double>(in - 1) / step) + 1;
@@ -98,7 +134,7 @@ Mix_Chunk* ChunkFor(const AudioClip& clip, float pitch) {
     const size_t b = a + 1 < in ? a + 1 : a;
     const double f = at - static_cast<double>(a);
     const auto v = static_cast<int16_t>(std::lround(clip.samples[a] * (1 - f) + clip.samples[b] * f));
-    for (int c = 0; c < kDeviceChannels; ++c) dc.pcm[i * kDeviceChannels + static_cast<size_t>(c)] = v;
+    for (size_t c = 0; c < kDeviceChannels; ++c) dc.pcm[i * kDeviceChannels + c] = v;
   }
   if (dc.pcm.empty()) dc.pcm.assign(kDeviceChannels, 0);
   dc.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(dc.pcm.data()),

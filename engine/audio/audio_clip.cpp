@@ -89,6 +89,39 @@ bool DecodeWav(std::string_view bytes, AudioClip& out, std::string& error) {
   return error = haveFormat ? "no data chunk" : "no format chunk", false;
 }
 
+bool ReadOggVorbis(std::string_view bytes, AudioClip& out, std::string& error) {
+  const char* d = bytes.data();
+  const size_t n = bytes.size();
+  if (n < 28 || std::memcmp(d, "OggS", 4) != 0) return error = "not an Ogg file", false;
+  const size_t segments = static_cast<unsigned char>(d[26]);
+  const size_t packet = 27 + segments;
+  // The identification header: 1, "vorbis", version, channels, rate.
+  if (packet + 16 > n || d[packet] != 1 || std::memcmp(d + packet + 1, "vorbis", 6) != 0)
+    return error = "not an Ogg Vorbis stream", false;
+  const int channels = static_cast<unsigned char>(d[packet + 11]);
+  const uint32_t rate = U32(d + packet + 12);
+  if (channels != 1 && channels != 2) return error = "only mono or stereo is supported", false;
+  if (rate < 8000 || rate > 96000) return error = "sample rate out of range", false;
+  // The length: the granule position (frames so far) of the last page.
+  uint64_t frames = 0;
+  bool found = false;
+  for (size_t at = n - 27; !found; --at) {
+    if (std::memcmp(d + at, "OggS", 4) == 0) {
+      frames = static_cast<uint64_t>(U32(d + at + 6)) | (static_cast<uint64_t>(U32(d + at + 10)) << 32);
+      found = true;
+    }
+    if (at == 0) break;
+  }
+  if (!found || frames == 0 || frames == ~uint64_t{0}) return error = "no length in the stream", false;
+  if (frames > kMaxFrames) return error = "clip too long", false;
+  out.sampleRate = static_cast<int>(rate);
+  out.channels = channels;
+  out.encodedFrames = static_cast<size_t>(frames);
+  out.samples.clear();
+  out.encoded.assign(d, n);
+  return true;
+}
+
 ClipPtr AudioClips::Load(const std::string& name) {
   Cache& c = C();
   if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
@@ -106,7 +139,8 @@ ClipPtr AudioClips::Load(const std::string& name) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   std::string error;
-  if (!DecodeWav(*bytes, *clip, error)) return fail(error);
+  const bool ogg = bytes->size() >= 4 && bytes->compare(0, 4, "OggS") == 0;
+  if (!(ogg ? ReadOggVorbis(*bytes, *clip, error) : DecodeWav(*bytes, *clip, error))) return fail(error);
   c.clips.emplace(name, clip);
   return clip;
 }

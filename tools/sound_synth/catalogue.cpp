@@ -50,14 +50,6 @@ Buf SweptNoise(float dur, Noise& nz, const std::function<float(float)>& cutoff) 
   return b;
 }
 
-// A loop: what rang on past the end comes back in at the start, so the seam is not heard.
-Buf Wrap(const Buf& b, float loopSeconds) {
-  const size_t n = Samples(loopSeconds);
-  Buf out(n, 0.0f);
-  for (size_t i = 0; i < b.size(); ++i) out[i % n] += b[i];
-  return out;
-}
-
 // ---------------- animal voices ----------------
 
 struct Kind {
@@ -191,26 +183,6 @@ void Add(std::vector<Clip>& out, const std::string& path, Buf b, float peak, boo
 
 constexpr float kVoicePeak = 0.45f;
 constexpr float kUiPeak = 0.35f;
-constexpr float kMusicPeak = 0.3f;
-
-Buf Melody(const std::vector<std::pair<int, float>>& notes, const std::vector<int>& bass, float beat, float tau) {
-  Buf out;
-  float at = 0;
-  for (auto [note, beats] : notes) {
-    if (note > 0) MixInto(out, Bell(Midi(note), std::max(beats * beat, 0.2f) + tau * 3, tau), at, 0.6f);
-    at += beats * beat;
-  }
-  const float loop = at;
-  const float bar = beat * 4;
-  for (size_t i = 0; i < bass.size(); ++i) {
-    for (int half = 0; half < 2; ++half) {
-      Buf b = Tone(bar / 2, [f = Midi(bass[i])](float) { return f; }, 2.0f, 4);
-      ShapeAttackRelease(b, 0.08f, 0.25f);
-      MixInto(out, b, static_cast<float>(i) * bar + static_cast<float>(half) * bar / 2, 0.22f);
-    }
-  }
-  return Wrap(out, loop);
-}
 
 }  // namespace
 
@@ -508,40 +480,6 @@ std::vector<Clip> BuildClips() {
     Add(out, "finale/bang_" + std::to_string(i + 1) + ".wav", b, 0.3f);
   }
 
-  // Music: short gentle loops, music box over soft bass.
-  Add(out, "music/menu_loop.wav",
-      Melody({{76, 1}, {79, 1}, {81, 1}, {79, 1}, {76, 1}, {72, 1}, {74, 2},
-              {72, 1}, {74, 1}, {76, 1}, {81, 1}, {79, 1}, {76, 1}, {74, 2}},
-             {48, 45, 41, 43}, 0.6667f, 0.45f),
-      kMusicPeak, true);
-  Add(out, "music/level_loop.wav",
-      Melody({{67, 1}, {69, 1}, {72, 1}, {74, 1}, {76, 1}, {74, 1}, {72, 1}, {69, 1},
-              {67, 1}, {69, 1}, {72, 1}, {69, 1}, {67, 2}, {72, 2}},
-             {48, 41, 45, 43}, 0.6f, 0.4f),
-      kMusicPeak, true);
-  Add(out, "music/finale_loop.wav",
-      Melody({{72, 0.5f}, {76, 0.5f}, {79, 0.5f}, {84, 0.5f}, {77, 0.5f}, {81, 0.5f}, {84, 0.5f}, {81, 0.5f},
-              {79, 0.5f}, {83, 0.5f}, {86, 0.5f}, {83, 0.5f}, {84, 1}, {0, 1}},
-             {48, 41, 43, 48}, 0.5455f * 0.5f / 0.5f, 0.35f),
-      kMusicPeak, true);
-  {
-    Noise nz(Hash("sea"));
-    const float loop = 8.0f;
-    Buf b = SweptNoise(loop + 0.5f, nz, [](float t) { return 350 + 200 * std::sin(2 * kPi * t / 4); });
-    for (size_t i = 0; i < b.size(); ++i) {
-      const float t = static_cast<float>(i) / kRate;
-      const float s = std::sin(kPi * t / 4);
-      b[i] *= 0.3f + 0.7f * s * s;
-    }
-    // The half second past the loop fades into its start.
-    const size_t n = Samples(loop), f = b.size() - n;
-    for (size_t i = 0; i < f; ++i) {
-      const float u = static_cast<float>(i) / static_cast<float>(f);
-      b[i] = b[i] * std::sin(0.5f * kPi * u) + b[n + i] * std::cos(0.5f * kPi * u);
-    }
-    b.resize(n);
-    Add(out, "music/ambience_sea.wav", b, 0.2f, true);
-  }
   return out;
 }
 
@@ -567,7 +505,7 @@ nlohmann::ordered_json BuildBank() {
     J entry;
   };
   J celebration = group({"finale/celebration.wav"}, 0.7f, 0, 0);
-  celebration["playlist"] = J{{"target", "PlaylistController"}, {"action", "switch"}, {"clips", {"music/finale_loop.wav"}}};
+  celebration["playlist"] = J{{"target", "PlaylistController"}, {"action", "switch"}, {"clips", {"music/finale.ogg"}}};
   J bang = group({"finale/bang_1.wav", "finale/bang_2.wav", "finale/bang_3.wav"}, 0.5f, 0.15f, 0.08f);
   bang["minInterval"] = 0.06;
   const std::vector<Plain> plain = {
