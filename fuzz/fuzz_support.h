@@ -24,6 +24,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/core/project.h"
+#include "engine/input/screen.h"
+#include "engine/render/render_device.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
 
@@ -120,6 +123,15 @@ inline bool WriteFile(const std::filesystem::path& path, std::string_view bytes)
 
 inline std::string_view Text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// For the targets that play scenes: the process set up, the project read, and a small headless
+// screen to draw on. False when there is no renderer.
+inline bool PlayingSetUp() {
+  Process::Get();
+  engine::Project::Get().Reload();
+  engine::Screen::SetSize(320, 180);
+  return engine::RenderDevice::InitHeadless();
 }
 
 }  // namespace fuzzing

@@ -20,16 +20,10 @@ namespace {
 constexpr int kFrames = 30;
 constexpr double kLoadBound = 20, kFrameBound = 2;  // seconds, in a sanitizer build
 
-bool SetUp() {
-  fuzzing::Process::Get();
-  engine::Project::Get().Reload();
-  engine::Screen::SetSize(320, 180);
-  return engine::RenderDevice::InitHeadless();
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = SetUp();
+  static const bool ready = fuzzing::PlayingSetUp();
   if (!ready) return 0;
   auto& world = engine::World::Get();
   world.Reset();

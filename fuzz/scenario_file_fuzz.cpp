@@ -16,17 +16,10 @@
 
 namespace {
 constexpr int kMaxFrames = 60;
-
-bool SetUp() {
-  fuzzing::Process::Get();
-  engine::Project::Get().Reload();
-  engine::Screen::SetSize(320, 180);
-  return engine::RenderDevice::InitHeadless();
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = SetUp();
+  static const bool ready = fuzzing::PlayingSetUp();
   if (!ready) return 0;
   auto json = engine::ParseJsonText(fuzzing::Text(data, size), engine::JsonDepth::kScenario);
   if (!json) return 0;

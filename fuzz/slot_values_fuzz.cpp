@@ -44,16 +44,10 @@ std::vector<uint8_t> Picture() {
   return engine::EncodeJpeg(picture, 80).value_or(std::vector<uint8_t>{});
 }
 
-bool SetUp() {
-  fuzzing::Process::Get();
-  engine::Project::Get().Reload();
-  engine::Screen::SetSize(320, 180);
-  return engine::RenderDevice::InitHeadless();
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = SetUp();
+  static const bool ready = fuzzing::PlayingSetUp();
   static const std::vector<std::string> keys = Keys();
   static const std::vector<uint8_t> picture = Picture();
   if (!ready || picture.empty()) return 0;
