@@ -1,8 +1,10 @@
 #include "engine/physics/rigidbody2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
+#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics_system.h"
 
@@ -77,15 +79,29 @@ void Rigidbody2D::ApplyMass() {
   body_->GetMassData(&md);
   const float computed = md.mass;
   const float centroidI = md.I - md.mass * b2Dot(md.center, md.center);
-  const float m = useAutoMass ? computed : std::max(mass, 1e-4f);
+  float m = useAutoMass ? computed : std::max(mass, 1e-4f);
+  // Box2D stops the program on a mass or a turning inertia it cannot simulate: a scene's value
+  // that gives one (infinite, not a number, too large to square) falls back to what the shapes
+  // give, and to 1 without shapes.
+  auto usable = [](float v) { return std::isfinite(v) && v > 0 && v < 1e18f; };
+  if (!usable(m)) {
+    const float fallback = usable(computed) ? computed : 1.0f;
+    Log::Warn("Rigidbody2D on \"", object().name, "\": a mass of ", mass, " cannot be simulated; using ", fallback);
+    m = fallback;
+  }
   float ic = body_->GetFixtureList() && computed > 0 ? centroidI * (m / computed) : 0.5f * m;
-  if (ic <= 0) ic = 0.5f * m;
+  if (!usable(ic)) ic = 0.5f * m;
   Vec3 scale = transform().lossyScale();
   b2Vec2 c = customCenter_ ? b2Vec2(customCenterValue_.x * scale.x, customCenterValue_.y * scale.y) : md.center;
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !usable(ic + m * b2Dot(c, c))) c = md.center;
   b2MassData out;
   out.mass = m;
   out.center = c;
   out.I = ic + m * b2Dot(c, c);
+  if (!usable(out.I)) {
+    out.center = b2Vec2(0, 0);
+    out.I = ic;
+  }
   body_->SetMassData(&out);
 }
 

@@ -1,6 +1,8 @@
 // 2D physics: bodies following transforms, contact and trigger events, queries, joints.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -107,6 +109,46 @@ TEST_F(PhysicsTest, BoxLandsOnFloorThenIsLiftedOff) {
   box->transform().SetPosition({0, 5, 0});  // lifted by hand
   Steps(1);
   EXPECT_EQ(Take(), (std::vector<std::string>{"Floor CollisionExit:Crate", "Crate CollisionExit:Floor"}));
+}
+
+// A scene's mass or centre that no simulation can hold (a damaged file) gives a body that still
+// falls, never a stopped program.
+TEST_F(PhysicsTest, AMassOrCentreThatCannotBeSimulatedFallsBackAndTheBodyStillFalls) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float mass;
+    bool autoMass;
+    Vec2 centre;
+    bool customCentre;
+  };
+  const Case cases[] = {
+      {"infinite mass", inf, false, {}, false},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), false, {}, false},
+      {"the float limit", 3.4e38f, false, {}, false},
+      {"a huge mass", 1e30f, false, {}, false},
+      {"a centre far away", 5, false, {1e20f, 0}, true},
+      {"an infinite centre", 5, false, {inf, 0}, true},
+      {"negative, clamped as before", -5, false, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().Reset();
+    world().CreateObject("Clock")->AddComponent<StepCounter>();
+    Object* o = world().CreateObject("Crate");
+    o->transform().SetPosition({0, 5, 0});
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->mass = c.mass;
+    rb->useAutoMass = c.autoMass;
+    if (c.customCentre) rb->SetCenterOfMass(c.centre);
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->size = {1, 1};
+    LogCapture quiet;
+    Steps(10);
+    const Vec3 p = o->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_LT(p.y, 5.0f) << "it falls";
+  }
 }
 
 TEST_F(PhysicsTest, ImpactVelocityIsReadAfterTheStep) {
