@@ -45,4 +45,18 @@ TEST(DownscaleToFit, EachPixelIsTheAverageOfItsBlock) {
   EXPECT_EQ(p[3], 255);
 }
 
+// A picture narrower than one box: each box is its own rows of that one column, never pixels of
+// the rows after it (or past the end of the picture).
+TEST(DownscaleToFit, ABoxWiderThanThePictureAveragesOnlyItsOwnPixels) {
+  engine::Bitmap sliver(1, 1000);
+  for (int y = 0; y < sliver.height; ++y) {
+    uint8_t* p = sliver.pixel(0, y);
+    p[0] = (y % 20) < 10 ? 255 : 0, p[1] = 0, p[2] = 0, p[3] = 255;
+  }
+  engine::Bitmap out = engine::DownscaleToFit(sliver, 100, 100);
+  ASSERT_EQ(out.width, 1);
+  ASSERT_EQ(out.height, 100);
+  for (int y = 0; y < out.height; ++y) EXPECT_EQ(out.pixel(0, y)[0], y % 2 == 0 ? 255 : 0) << y;
+}
+
 }  // namespace
