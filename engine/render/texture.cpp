@@ -134,7 +134,9 @@ std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height
   if (!LooksLikeSvg(bytes)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 0, height);
+  // At a height, the width is bounded too: the loader takes the smaller of the two scales, so a
+  // picture whose own size is far wider than tall can never come out wider than the caps.
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, height > 0 ? kMaxImageSide : 0, height);
   SDL_RWclose(rw);
   return BitmapFromSurface(s);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/image/bitmap.h"
 #include "engine/render/svg_size.h"
 #include "engine/render/texture.h"
 #include "support/render_fixture.h"
@@ -60,6 +61,19 @@ TEST_F(SvgSprites, AnOversizedSvgIsRefusedByTheSizeItDeclaresWithOneWarning) {
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1) << log.Text();
   EXPECT_TRUE(log.Contains("art/oversized.svg\" declares no size in pixels, or one over 8192 px a side")) << log.Text();
   EXPECT_TRUE(engine::SpriteCache::NaturalSize("art/green.svg")) << "art that fits still loads";
+}
+
+// Found by the SVG fuzz target: a picture 880 wide and a sliver tall, drawn at a height, came out
+// about 95 million pixels wide per pixel of height (gigabytes). It is drawn within the caps instead.
+TEST_F(SvgSprites, APictureFarWiderThanTallStaysWithinTheCapsAtAnyHeight) {
+  engine::LogCapture quiet;
+  for (float height : {1.0f, 36.0f, 360.0f, 2000.0f}) {
+    SCOPED_TRACE(height);
+    auto texture = engine::SpriteCache::Get("art/far_wider_than_tall.svg", height);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_LE(texture->width(), engine::kMaxImageSide);
+    EXPECT_TRUE(engine::ImageSizeAcceptable(texture->width(), texture->height()));
+  }
 }
 
 }  // namespace
