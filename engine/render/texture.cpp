@@ -130,13 +130,21 @@ bool LooksLikeSvg(const std::vector<uint8_t>& bytes) {
   return std::search(bytes.begin(), bytes.end(), kTag, kTag + 4) != bytes.end();
 }
 
-std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height) {
+// Drawn `height` pixels tall, or at its own size when `height` is 0. Either way the loader gets a
+// bound on both sides and takes the smaller of the two scales: at a height, the caps' width, so a
+// picture far wider than tall never comes out wider than them; at its own size, the size the file
+// declares (`bound`), so a file whose attributes the loader reads otherwise than the size check
+// did is drawn no larger than what the check let through.
+std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height, Vec2 bound = {}) {
   if (!LooksLikeSvg(bytes)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return std::nullopt;
-  // At a height, the width is bounded too: the loader takes the smaller of the two scales, so a
-  // picture whose own size is far wider than tall can never come out wider than the caps.
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, height > 0 ? kMaxImageSide : 0, height);
+  int w = kMaxImageSide, h = height;
+  if (height <= 0) {
+    w = std::max(1, static_cast<int>(std::ceil(bound.x)));
+    h = std::max(1, static_cast<int>(std::ceil(bound.y)));
+  }
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
   SDL_RWclose(rw);
   return BitmapFromSurface(s);
 }
@@ -162,7 +170,7 @@ Source& Load(const std::string& path) {
       src.bytes.clear();
       return src;
     }
-    auto natural = RasteriseSvg(src.bytes, 0);
+    auto natural = RasteriseSvg(src.bytes, 0, *declared);
     if (!natural || !ImageSizeAcceptable(natural->width, natural->height)) {
       Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");
       src.bytes.clear();

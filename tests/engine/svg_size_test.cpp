@@ -76,4 +76,19 @@ TEST_F(SvgSprites, APictureFarWiderThanTallStaysWithinTheCapsAtAnyHeight) {
   }
 }
 
+// Found by the SVG fuzz target: a width attribute the size check reads as 5 px and the loader as
+// three million made the loader rasterise 1.2 GB at the file's own size. The file is drawn no
+// larger than the size the check let through.
+TEST_F(SvgSprites, ASvgIsDrawnNoLargerThanTheSizeItDeclares) {
+  engine::LogCapture quiet;
+  const auto natural = engine::SpriteCache::NaturalSize("art/width_read_two_ways.svg");
+  ASSERT_TRUE(natural) << quiet.Text();
+  EXPECT_LE(natural->x, 5.0f);
+  EXPECT_LE(natural->y, 100.0f);
+  const auto consistent = engine::SpriteCache::NaturalSize("art/green.svg");
+  ASSERT_TRUE(consistent);
+  EXPECT_EQ(consistent->x, 100.0f) << "a file read alike by both keeps its own size";
+  EXPECT_EQ(consistent->y, 100.0f);
+}
+
 }  // namespace
