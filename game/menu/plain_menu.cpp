@@ -9,6 +9,9 @@ namespace zoravel {
 
 ZV_COMPONENT(PlainMenu) {
   t.method("OnSavanaButtonClicked", &PlainMenu::OnSavanaButtonClicked);
+  t.method("OnDinosaursButtonClicked", &PlainMenu::OnDinosaursButtonClicked);
+  t.method("OnAustraliaButtonClicked", &PlainMenu::OnAustraliaButtonClicked);
+  t.method("OnPoleButtonClicked", &PlainMenu::OnPoleButtonClicked);
   t.method("OnGalleryButtonClicked", &PlainMenu::OnGalleryButtonClicked);
 }
 
@@ -21,6 +24,9 @@ void StartLevel(const std::string& name) {
 }  // namespace
 
 void PlainMenu::OnSavanaButtonClicked() { StartLevel(SceneList::savana); }
+void PlainMenu::OnDinosaursButtonClicked() { StartLevel(SceneList::dinosaurs); }
+void PlainMenu::OnAustraliaButtonClicked() { StartLevel(SceneList::australia); }
+void PlainMenu::OnPoleButtonClicked() { StartLevel(SceneList::pole); }
 void PlainMenu::OnGalleryButtonClicked() { SceneLoader::LoadScene(SceneList::gallery); }
 
 }  // namespace zoravel

@@ -9,6 +9,9 @@ namespace zoravel {
 class PlainMenu : public engine::Component {
  public:
   void OnSavanaButtonClicked();
+  void OnDinosaursButtonClicked();
+  void OnAustraliaButtonClicked();
+  void OnPoleButtonClicked();
   void OnGalleryButtonClicked();
 };
 

@@ -419,6 +419,9 @@ TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
     bool clears;
   };
   const Case cases[] = {{"Savana", &PlainMenu::OnSavanaButtonClicked, true},
+                        {"Dinosaurs", &PlainMenu::OnDinosaursButtonClicked, true},
+                        {"Australia", &PlainMenu::OnAustraliaButtonClicked, true},
+                        {"Pole", &PlainMenu::OnPoleButtonClicked, true},
                         {"Gallery", &PlainMenu::OnGalleryButtonClicked, false}};
   for (const Case& c : cases) {
     // The scene change the previous press began would take the menu away again: look at once.
@@ -436,7 +439,7 @@ TEST_F(GalleryTest, PlayOpensOnlyLevelsThisGameHas) {
   struct Case {
     std::string level;
   };
-  for (const Case& c : {Case{"Tweaks"}, Case{"Gallery"}, Case{"../Savana"}, Case{"Dinosaurs"}, Case{""}}) {
+  for (const Case& c : {Case{"Tweaks"}, Case{"Gallery"}, Case{"../Savana"}, Case{"Jungle"}, Case{""}}) {
     engine::KeyValueStore::Instance().DeleteAll();
     PutPicture(0, {0.6f, 0.8f, 0.9f, 1}, false, c.level);
     OpenGallery();
@@ -444,6 +447,18 @@ TEST_F(GalleryTest, PlayOpensOnlyLevelsThisGameHas) {
     Maker()->PlayDidPress();
     Frames(60);  // longer than the fade of a scene change
     EXPECT_EQ(world().activeSceneName(), "Gallery") << c.level;
+  }
+}
+
+TEST_F(GalleryTest, PlayOpensAPictureAsTheLevelItWasTakenIn) {
+  for (const char* level : {"Savana", "Dinosaurs", "Australia", "Pole"}) {
+    engine::KeyValueStore::Instance().DeleteAll();
+    PutPicture(0, {0.6f, 0.8f, 0.9f, 1}, false, level);
+    OpenGallery();
+    TapTarget(0)->ShowBigPicture();
+    Maker()->PlayDidPress();
+    Frames(60);
+    EXPECT_EQ(world().activeSceneName(), level);
   }
 }
 
