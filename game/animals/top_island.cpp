@@ -38,9 +38,23 @@ const bool installed = [] {
     auto* f = o.GetComponent<AnimalFreedomState>();
     return f && f->IsScalingUp;
   };
+  // An animal waiting where the level put it is not saved; one parked on a top spot is, so that
+  // the picture reopens with it there.
   SnapshotHooks::isWaitingOnIsland = [](engine::Object& o) {
     auto* f = o.GetComponent<AnimalFreedomState>();
-    return f && f->isOnTheIsland;
+    return f && f->isOnTheIsland && !TopIslandManager::SpotOf(o);
+  };
+  SnapshotHooks::parkRestored = [](engine::Object& o, engine::Vec3 saved) {
+    auto* f = o.GetComponent<AnimalFreedomState>();
+    if (!f) return false;
+    for (TopIslandManager* spot : engine::World::Get().FindObjectsOfType<TopIslandManager>()) {
+      const engine::Vec3 place = spot->ParkingPlace();
+      const float dx = saved.x - place.x, dy = saved.y - place.y;
+      if (dx * dx + dy * dy > TopIslandManager::kParkedReach * TopIslandManager::kParkedReach) continue;
+      spot->Park(o);
+      return true;
+    }
+    return false;
   };
   // A restored animal leaves the island before it is placed. Only the island's own step: the
   // animal state's pick-up would leave it carried by no finger.
@@ -81,6 +95,11 @@ void AnimalFreedomState::PutIntoTheIsland() {
   }
   if (auto* shape = Shape(object())) shape->isTrigger = true;
   SetDrawing("Animals_before", 0);
+}
+
+void AnimalFreedomState::WaitOnTheIsland() {
+  PutIntoTheIsland();
+  StartRoutine(MakeSmall());
 }
 
 engine::Routine AnimalFreedomState::MakeSmall() {
@@ -154,8 +173,7 @@ void AnimalFreedomState::OnStopDrag() {
     GlobalVars::onBordersObjects.Remove(d);
   }
   spot->PutAnimalIntoTheIsland(&object());
-  PutIntoTheIsland();
-  StartRoutine(MakeSmall());
+  WaitOnTheIsland();
   SoundEvents::FireEvent(SoundEvent::AnimalWentToTheIsland, &object(), false);
 }
 
@@ -203,13 +221,30 @@ void TopIslandManager::OnTriggerExit2D(engine::Collider2D& other) {
   freedom->LeavePotentiallyGoingOnTheIsland();
 }
 
-void TopIslandManager::PutAnimalIntoTheIsland(engine::Object* newAnimal) {
-  if (!newAnimal) return;
-  animalInTheIsland = newAnimal;
+engine::Vec3 TopIslandManager::ParkingPlace() const {
   float sceneX = 0;
   if (engine::Object* scene = engine::World::Get().Find("GameScene")) sceneX = scene->transform().position().x;
   else engine::Log::Warn("the top island needs an object named \"GameScene\"; its spot is taken as at x 0");
-  engine::Tween::Move(newAnimal, onTheIslandPosition + engine::Vec3{sceneX, 0, 0}, 0.5f);
+  return onTheIslandPosition + engine::Vec3{sceneX, 0, 0};
+}
+
+void TopIslandManager::PutAnimalIntoTheIsland(engine::Object* newAnimal) {
+  if (!newAnimal) return;
+  animalInTheIsland = newAnimal;
+  engine::Tween::Move(newAnimal, ParkingPlace(), 0.5f);
+}
+
+TopIslandManager* TopIslandManager::SpotOf(const engine::Object& animal) {
+  for (TopIslandManager* spot : engine::World::Get().FindObjectsOfType<TopIslandManager>())
+    if (spot->animalInTheIsland.get() == &animal) return spot;
+  return nullptr;
+}
+
+void TopIslandManager::Park(engine::Object& animal) {
+  // The animal the level parked here may stand elsewhere in the picture: the spot is this one's.
+  animalInTheIsland = &animal;
+  if (auto* f = animal.GetComponent<AnimalFreedomState>()) f->WaitOnTheIsland();
+  animal.transform().SetPosition(ParkingPlace());
 }
 
 }  // namespace zoravel

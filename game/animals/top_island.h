@@ -36,6 +36,8 @@ class AnimalFreedomState : public engine::Component {
   void LeavePotentiallyGoingOnTheIsland();
   bool CanGoOnTheIsland() const { return isDragging; }
   void PutIntoTheIsland();
+  // Put into the island and, a moment later, made small, facing right: how an animal parks.
+  void WaitOnTheIsland();
 
  private:
   engine::Routine MakeSmall();
@@ -56,6 +58,14 @@ class TopIslandManager : public engine::Component {
   void OnTriggerEnter2D(engine::Collider2D& other) override;
   void OnTriggerExit2D(engine::Collider2D& other) override;
   void PutAnimalIntoTheIsland(engine::Object* newAnimal);
+  // Where a parked animal stands: the spot's place, carried along with the game block.
+  engine::Vec3 ParkingPlace() const;
+  // A picture's animal put back on the spot at once, waiting and small.
+  void Park(engine::Object& animal);
+  // The spot the animal is parked on, if any.
+  static TopIslandManager* SpotOf(const engine::Object& animal);
+  // A saved animal this close to a spot's place was parked there (or gliding onto it).
+  static constexpr float kParkedReach = 1.0f;
 
  private:
   engine::Routine TimeCandidate(engine::Handle<engine::Object> animal);

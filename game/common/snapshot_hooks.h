@@ -12,6 +12,8 @@ namespace zoravel {
 struct SnapshotHooks {
   // True for an animal still waiting on the island (it is not saved).
   static inline std::function<bool(engine::Object&)> isWaitingOnIsland;
+  // Parks a restored animal saved on (or gliding onto) a top spot; false when it was not there.
+  static inline std::function<bool(engine::Object&, engine::Vec3)> parkRestored;
   // Takes a restored animal off the island before it is placed.
   static inline std::function<void(engine::Object&)> removeFromIsland;
   // The weather of the controller on this object, and switching the level to a saved one.

@@ -25,6 +25,10 @@ void LoadablePositionalObject::Setup() {
   if (!current) return;
   const ObjectSituation* s = current->positions.Find(object().name);
   if (!s) return;
+  if (SnapshotHooks::parkRestored && SnapshotHooks::parkRestored(object(), s->position)) {
+    transform().SetRotation(s->rotation);
+    return;
+  }
   if (SnapshotHooks::removeFromIsland) SnapshotHooks::removeFromIsland(object());
   transform().SetPosition(s->position);
   transform().SetRotation(s->rotation);
