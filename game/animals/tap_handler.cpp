@@ -1,6 +1,7 @@
 #include "game/animals/tap_handler.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/log.h"

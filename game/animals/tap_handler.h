@@ -5,8 +5,9 @@
 // Both are sent with a receiver required (a missing one is logged, nothing else happens).
 //
 // A finger counts when it lands on a collider of this very object lying on the layer `layerName`
-// (trigger colliders included). A finger that lands on the object and slides off keeps the tap
-// going until it is lifted; a finger that lands elsewhere and slides on starts nothing.
+// (trigger colliders included); where colliders of that layer overlap, the oldest one takes the
+// touch. A finger that lands on the object and slides off keeps the tap going until it is lifted;
+// a finger that lands elsewhere and slides on starts nothing.
 #pragma once
 
 #include <cstdint>

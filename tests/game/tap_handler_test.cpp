@@ -198,7 +198,7 @@ TEST_F(TapTest, TheLayerMaskIsOneUnsignedBitAndAnUnknownNameIsBit31) {
   EXPECT_EQ(Joined(TapLog::Lines()), "Ghost:start");
 }
 
-TEST_F(TapTest, OnlyTheTopmostColliderUnderTheFingerIsTapped) {
+TEST_F(TapTest, WhereTwoPropsOverlapTheOlderColliderTakesTheTouch) {
   // Two props overlapping on the same layer: the touch goes to the one whose collider came first.
   Prop("First", {0, 0});
   Prop("Second", {0.5f, 0});
