@@ -12,6 +12,7 @@ ZV_COMPONENT(FlowerAnimation) {
   t.field("normalAnimation", &FlowerAnimation::normalAnimation);
   t.field("ReOpenAfter", &FlowerAnimation::ReOpenAfter);
   t.method("OnStartTapping", &FlowerAnimation::OnStartTapping);
+  t.method("OnStopTapping", &FlowerAnimation::OnStopTapping);
 }
 
 void FlowerAnimation::Start() {

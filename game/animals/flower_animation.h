@@ -1,7 +1,8 @@
 // A flower that closes when tapped and opens again ReOpenAfter seconds later, or at once when
 // tapped while closed. It plays closeFlowerAnimation once when closing and, when opening, the
 // animation its figure was given in the scene (normalAnimation), looping; it fires the sound
-// events TouchClose and TouchOpen with its object's name. Listens to "OnStartTapping".
+// events TouchClose and TouchOpen with its object's name. Acts on "OnStartTapping"; takes
+// "OnStopTapping" too, without acting, so that the end of a tap reaches a receiver.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ class FlowerAnimation : public engine::Component {
 
   void Start() override;
   void OnStartTapping();
+  void OnStopTapping() {}
   void Open();
   void Close();
 

@@ -13,6 +13,7 @@ ZV_COMPONENT(NautilusMoving) {
   t.field("duration", &NautilusMoving::duration);
   t.field("startsGoingToLeft", &NautilusMoving::startsGoingToLeft);
   t.method("OnStartTapping", &NautilusMoving::OnStartTapping);
+  t.method("OnStopTapping", &NautilusMoving::OnStopTapping);
 }
 ZV_COMPONENT(NautilusEventsHandler) {
   t.field("squeezeEventName", &NautilusEventsHandler::squeezeEventName);

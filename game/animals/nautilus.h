@@ -3,7 +3,8 @@
 //
 // NautilusMoving: starts x_offset to one side of where it was placed (the right when
 // startsGoingToLeft, so that it first moves left) and glides to the other side and back in
-// `duration` seconds each way, for ever. It takes "OnStartTapping" without reacting.
+// `duration` seconds each way, for ever. It takes "OnStartTapping" and "OnStopTapping" without
+// reacting.
 // NautilusEventsHandler: a copy of the particle template "BubblesNautilus" at bubblesPosition under
 // the nautilus plays at every animation event named squeezeEventName.
 #pragma once
@@ -29,6 +30,7 @@ class NautilusMoving : public engine::Component {
   void Start() override;
   void OnDestroy() override;
   void OnStartTapping() {}
+  void OnStopTapping() {}
 };
 
 class NautilusEventsHandler : public engine::Component {

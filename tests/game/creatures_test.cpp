@@ -29,6 +29,7 @@
 #include "game/animals/moving_rotating.h"
 #include "game/animals/mussels.h"
 #include "game/animals/nautilus.h"
+#include "game/animals/sound_tapping_handler.h"
 #include "game/animals/tap_handler.h"
 #include "support/world_fixture.h"
 
@@ -345,8 +346,11 @@ TEST_F(CreaturesTest, TheNautilusStartsOnOneSideAndGlidesToTheOther) {
     Seconds(1);
     EXPECT_NEAR(o->transform().localPosition().x, otherX, 0.05f);
     EXPECT_EQ(o->transform().localPosition().y, 1);
+    LogCapture log;
     o->SendMessage("OnStartTapping", {}, true);  // taken, not acted on
     Seconds(0.5f);
+    o->SendMessage("OnStopTapping", {}, true);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_NEAR(o->transform().localPosition().x, 2, 0.05f);
     world().DestroyImmediate(o);
   }
@@ -641,6 +645,77 @@ TEST_F(CreaturesTest, ASkeletonPropWithoutAFigureTakesTapsQuietly) {
   o->SendMessage("OnStopTapping", {}, true);
   EXPECT_EQ(h->CurrentAnimation, "swing");
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------- a little shore as a scene file sets it up ----------------
+
+class ShoreSceneTest : public CreaturesTest {
+ protected:
+  void SetUp() override {
+    CreaturesTest::SetUp();
+    world().Reset();
+    auto json = SceneFile::ReadJson(testing_support::FixtureAssets() + "/scenes/Shore.json");
+    ASSERT_TRUE(json);
+    ASSERT_TRUE(world().BuildFromJson(*json, "scenes/Shore.json", nullptr, false).has_value());
+  }
+  template <class T>
+  static T* On(const std::string& name) {
+    Object* o = world().Find(name);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  static void TapAt(Vec2 w) {
+    Input::FingerDown(0, Screen(w));
+    Frames(1);
+    Input::FingerUp(0, Screen(w));
+    Frames(1);
+  }
+};
+
+TEST_F(ShoreSceneTest, TheSceneSetsEveryCreaturesFields) {
+  ASSERT_NE(On<MusselState>("Mussel"), nullptr);
+  EXPECT_EQ(On<MusselState>("Mussel")->BubbleSound, "tone_c.wav");
+  ASSERT_NE(On<MovingCrab>("Crab"), nullptr);
+  EXPECT_EQ(On<MovingCrab>("Crab")->y_offset, 0.5f);
+  EXPECT_EQ(On<MovingCrab>("Crab")->runAwayduration, 1.5f);
+  EXPECT_EQ(On<TapHandler>("Crab")->layerName, "Props");
+  EXPECT_EQ(On<SoundTappingHandler>("Crab")->StopTappingSound, "tone_b.wav");
+  EXPECT_EQ(On<FlowerAnimation>("Rose")->ReOpenAfter, 3);
+  EXPECT_FALSE(On<NautilusMoving>("Nautilus")->startsGoingToLeft);
+  EXPECT_EQ(On<NautilusEventsHandler>("Nautilus")->bubblesPosition, (Vec3{0.5f, -0.25f, 0}));
+  EXPECT_EQ(On<MovingRotating>("Shell")->rotatingDuration, 0.5f);
+  EXPECT_EQ(On<AnimationHandler>("Starfish")->TouchTimedAnimation, "touch_blink");
+}
+
+TEST_F(ShoreSceneTest, FingersOnTheShoreReachEachCreature) {
+  LogCapture log;
+  Seconds(1.2f);
+  const int mussel = On<MusselState>("Mussel")->status;
+  TapAt({-6, -3});
+  EXPECT_EQ(On<MusselState>("Mussel")->status, zoravel::Mussel::kMoving) << "was " << mussel;
+  TapAt({-4, 2});
+  EXPECT_FALSE(On<FlowerAnimation>("Rose")->IsOpen);
+  const Vec3 starfish = world().Find("Starfish")->transform().position();
+  Input::FingerDown(1, Screen(starfish.xy()));
+  Frames(1);
+  EXPECT_EQ(Playing(world().Find("Starfish")), "touch_blink");
+  Input::FingerUp(1, Screen(starfish.xy()));
+  Frames(1);
+  EXPECT_EQ(On<AnimationHandler>("Starfish")->CurrentAnimation, "swing");
+  const Vec3 crab = world().Find("Crab")->transform().position();
+  Audio::ClearPlayed();
+  Input::FingerDown(2, Screen(crab.xy()));
+  Seconds(0.5f);
+  const Vec3 held = world().Find("Crab")->transform().position();
+  Seconds(0.5f);
+  EXPECT_EQ(world().Find("Crab")->transform().position(), held) << "frozen under the finger";
+  Input::FingerUp(2, Screen(crab.xy()));
+  Frames(1);
+  EXPECT_EQ(Clips("Crab"), (std::vector<std::string>{"tone_a.wav", "tone_b.wav"}));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
 }
 
 }  // namespace
