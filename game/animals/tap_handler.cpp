@@ -10,7 +10,9 @@
 #include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
+#include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "game/drag/drag_rigid_body_2d.h"
 
 namespace zoravel {
 
@@ -44,7 +46,14 @@ void TapHandler::Start() {
 
 bool TapHandler::Hits(const Touch& touch) const {
   Collider2D* hit = ColliderUnder(touch.position, layerMask);
-  return hit && &hit->object() == &object();
+  return hit && &hit->object() == &object() && !TakenByTheDragDriver(touch.position);
+}
+
+// A finger that lands on an animal picks the animal up: the creature behind it is not tapped.
+bool TapHandler::TakenByTheDragDriver(Vec2 screenPoint) {
+  for (DragRigidBody2D* driver : World::Get().FindObjectsOfType<DragRigidBody2D>())
+    if (ColliderUnder(screenPoint, static_cast<uint32_t>(int(driver->draggableLayers)))) return true;
+  return false;
 }
 
 void TapHandler::Update() {

@@ -6,7 +6,8 @@
 //
 // A finger counts when it lands on a collider of this very object lying on the layer `layerName`
 // (trigger colliders included); where colliders of that layer overlap, the oldest one takes the
-// touch. A finger that lands on the object and slides off keeps the tap going until it is lifted;
+// touch. A finger that lands where the drag driver picks an animal up carries the animal and taps
+// nothing. A finger that lands on the object and slides off keeps the tap going until it is lifted;
 // a finger that lands elsewhere and slides on starts nothing.
 #pragma once
 
@@ -46,6 +47,7 @@ class TapHandler : public engine::Component {
 
  private:
   bool Hits(const engine::Touch& touch) const;
+  static bool TakenByTheDragDriver(engine::Vec2 screenPoint);
 };
 
 }  // namespace zoravel

@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "game/animals/sound_tapping_handler.h"
 #include "game/animals/tap_handler.h"
+#include "game/drag/drag_rigid_body_2d.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -178,6 +179,35 @@ TEST_F(TapTest, OnlyAColliderOfThePropOnItsOwnLayerIsTapped) {
     Input::FingerUp(0, Screen(kOn));
     Frames(1);
     EXPECT_EQ(Joined(TapLog::Lines()), c.tapped ? "P:start,P:stop" : "");
+  }
+}
+
+// Where an animal stands in front of a prop, a finger landing on the animal picks it up (the drag
+// driver's layers): the prop behind is not tapped. Without a drag driver in the scene (the menu),
+// nothing is taken away from the prop.
+TEST_F(TapTest, AFingerThatPicksUpAnAnimalTapsNothingBehindIt) {
+  for (bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "with the drag driver" : "without one");
+    world().Reset();
+    Input::Reset();
+    SetUp();
+    if (driver) world().Find("Main Camera")->AddComponent<zoravel::DragRigidBody2D>();
+    Prop("Flower", kOn);
+    Object* animal = world().CreateObject("Animal");
+    animal->layer = Project::Get().LayerFromName("Draggable");
+    animal->transform().SetPosition({kOn.x + 1.5f, kOn.y, 0});
+    animal->AddComponent<BoxCollider2D>()->size = {2, 2};
+    Frames(1);
+    const Vec2 both{kOn.x + 0.8f, kOn.y}, propOnly{kOn.x - 0.8f, kOn.y};
+    Input::FingerDown(0, Screen(both));
+    Frames(1);
+    Input::FingerUp(0, Screen(both));
+    Frames(1);
+    EXPECT_EQ(Joined(TapLog::Lines()), driver ? "" : "Flower:start,Flower:stop");
+    TapLog::Lines().clear();
+    Input::FingerDown(1, Screen(propOnly));
+    Frames(1);
+    EXPECT_EQ(Joined(TapLog::Lines()), "Flower:start") << "beside the animal the prop is tapped";
   }
 }
 
