@@ -27,7 +27,7 @@ LEVELS = {
     "Dinosaurs": {
         "art": "dinosaurs", "background": "#7cc9c0", "won": "dinosaurs", "music": "music/dinosaurs.ogg",
         "finale": ("#FF6F7FD0", "#FFB347FF"),
-        "island_top": 1.0,  # the plateau's height above the island picture's centre
+        "island_top": 0.95,  # the plateau's height above the island picture's centre
         "top_spot": "Stegosaurus",
         "left": ["Brontosaurus", "Triceratops", "Glyptodon"],
         "right": ["Spinosaurus", "TRex", "Mammouth", "Elasmosaurus"],
@@ -41,7 +41,7 @@ LEVELS = {
     "Australia": {
         "art": "australia", "background": "#86cdf0", "won": "australia", "music": "music/australia.ogg",
         "finale": ("#FF5C8AFF", "#FF9A3CFF"),
-        "island_top": 1.0,
+        "island_top": 0.95,
         "top_spot": "Koala",
         "left": ["Kangaroo", "Wombat", "Chamaleon"],
         "right": ["Platypus", "Echidna", "Lemur", "Kiwi"],
@@ -57,7 +57,7 @@ LEVELS = {
     "Pole": {
         "art": "pole", "background": "#cfe6f2", "won": "pole", "music": "music/pole.ogg",
         "finale": ("#FF8FB8E6", "#FFC98AFF"),
-        "island_top": 1.0,
+        "island_top": 0.95,
         "top_spot": "Penguin",
         "left": ["PolarBear", "Reindeer", "ArcticFox"],
         "right": ["Seal", "Walrus", "SnowyOwl", "Puffin"],
