@@ -57,6 +57,7 @@ LEVELS = {
     "Pole": {
         "art": "pole", "background": "#cfe6f2", "won": "pole", "music": "music/pole.ogg",
         "finale": ("#FF8FB8E6", "#FFC98AFF"),
+        "sun_y": 2,  # a low polar sun at the finale
         "island_top": 0.95,
         "top_spot": "Penguin",
         "left": ["PolarBear", "Reindeer", "ArcticFox"],
@@ -195,6 +196,8 @@ def level_scene(level, spec, savana):
             c["value"] = spec["won"]
         if c["type"] == "SkyFinalAnimation":
             c["initialColorInHex"], c["finalColorInHex"] = spec["finale"]
+        if c["type"] == "SunFinalAnimation" and "sun_y" in spec:
+            c["sunY"] = spec["sun_y"]
     by_name(objects, "PlaylistController")["components"][0]["clips"] = [spec["music"]]
     return scene
 
