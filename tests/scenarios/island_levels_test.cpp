@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -13,8 +14,10 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/rect_transform.h"
 #include "game/animals/animal_identifier.h"
+#include "game/animals/tap_handler.h"
 #include "game/animals/top_island.h"
 #include "game/pictures/game_state_manager.h"
+#include "game/pictures/loadable_objects.h"
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_registry.h"
@@ -132,6 +135,22 @@ TEST_F(IslandLevelsTest, EachLevelStartsWithItsOwnHerdWaitingAndOneAnimalParked)
     ASSERT_NE(spot, nullptr);
     ExpectParked(level.parked, spot);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << log.Text();
+  }
+}
+
+// A saved picture keys its objects by name and the sound events take the name as suffix: in each
+// level, no two objects that are saved or that answer taps share a name.
+TEST_F(IslandLevelsTest, SavedAndTappableObjectsHaveNamesOfTheirOwn) {
+  for (const char* scene : {"Savana", "Dinosaurs", "Australia", "Pole"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(world().LoadSceneNow(scene));
+    Frames(1);
+    std::set<std::string> names;
+    std::vector<engine::Object*> keyed;
+    for (auto* l : world().FindObjectsOfType<LoadablePositionalObject>()) keyed.push_back(&l->object());
+    for (auto* t : world().FindObjectsOfType<TapHandler>()) keyed.push_back(&t->object());
+    for (engine::Object* o : keyed) EXPECT_TRUE(names.insert(o->name).second) << o->name << " twice";
+    EXPECT_GE(names.size(), 10u);
   }
 }
 

@@ -47,7 +47,7 @@ LEVELS = {
         "creatures": [
             ("FlowerAustralia", "Flower 1", -7.7, SHORE_Y, {}),
             ("FlowerAustralia", "Flower 2", -3.4, SHORE_Y, {}),
-            ("Crab", "Crab", 9.0, SHORE_Y - 0.3, {"MovingCrab": {"x_offset": 1.6, "y_offset": 0}}),
+            ("Crab", "Crab", 9.0, SHORE_Y - 0.75, {"MovingCrab": {"x_offset": 1.6, "y_offset": 0}}),
         ],
         # Painted stones at the water's edge for the chameleon to sit on.
         "colour_givers": [("red", -19.2), ("yellow", -17.8), ("blue", -16.4), ("purple", 17.2),
@@ -147,6 +147,8 @@ def level_scene(level, spec, savana):
     # The blocks: the game block at 0, with the island and the creatures on it.
     game = by_name(objects, "GameScene")
     joint = by_name(objects, "JointScene")
+    # Only the ground of the savanna's blocks: its creatures stay at home.
+    game["children"] = [c for c in game["children"] if c.get("name") in ("Land 0", "Land 1", "Ground")]
     game["position"] = [GAME_SCENE_X, 0, 0]
     joint["position"] = [JOINT_SCENE_X, 0, 0]
     savana_island = by_name(objects, "Island")
