@@ -3,6 +3,7 @@
 // a finger that carries an animal over a creature taps nothing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
+#include "game/animals/chameleon.h"
 #include "game/animals/flower_animation.h"
 #include "game/animals/mussels.h"
 #include "game/animals/tap_handler.h"
@@ -190,6 +192,62 @@ TEST_F(ShoreCreaturesTest, AnAnimalCarriedOverACreatureTapsNothing) {
   Frames(2);
   EXPECT_TRUE(flower->GetComponent<FlowerAnimation>()->IsOpen);
   EXPECT_EQ(Fired("SfxCustom_TouchClose_Flower 1"), 0);
+}
+
+// The chameleon let go over a painted stone rests on it and takes its colour in whatever it plays;
+// picked up, it shows its own colour again a second later; let go on another stone, it takes that one.
+TEST_F(ShoreCreaturesTest, TheChameleonTakesTheColourOfTheStoneItRestsOn) {
+  Load("Australia", "Stone blue");
+  engine::Object* chameleon = world().Find("Animals/Chamaleon");
+  ASSERT_NE(chameleon, nullptr);
+  auto* skeleton = chameleon->GetComponent<engine::SkeletonAnimation>();
+  auto screen = [](Vec3 w) {
+    const Vec3 s = engine::Camera::main()->WorldToScreenPoint(w);
+    return Vec2{s.x, s.y};
+  };
+  auto ends = [](const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  // Carried over a stone and let go a little above it; then what it plays over 8 s once it has
+  // taken a colour.
+  auto dropOn = [&](const char* stone) {
+    const Vec3 top = world().Find(std::string("GameScene/") + stone)->transform().position() + Vec3{0, 1.2f, 0};
+    engine::Input::FingerDown(4, screen(chameleon->transform().position()));
+    Frames(3);
+    for (int i = 0; i < 70; ++i) {
+      engine::Input::FingerMove(4, screen(top));
+      Frames(1);
+    }
+    engine::Input::FingerUp(4, screen(top));
+    std::set<std::string> played;
+    auto* change = chameleon->GetComponent<ChamaleonChangeColor>();
+    for (int i = 0; i < 8 * 60; ++i) {
+      Frames(1);
+      if (change->colorChanged) played.insert(skeleton->CurrentAnimation(0));
+    }
+    return played;
+  };
+  auto* change = chameleon->GetComponent<ChamaleonChangeColor>();
+  ASSERT_NE(change, nullptr);
+  std::set<std::string> played = dropOn("Stone blue");
+  EXPECT_TRUE(change->colorChanged);
+  EXPECT_GE(played.size(), 2u) << "its idle and its blink, at least";
+  bool allBlue = true;
+  for (const std::string& a : played) allBlue = allBlue && ends(a, "_blue");
+  EXPECT_TRUE(allBlue) << ::testing::PrintToString(played);
+  EXPECT_GE(chameleon->transform().position().y, -2.6f) << "it rests on the stone";
+
+  // Picked up: blue for a second, then its own colour.
+  engine::Input::FingerDown(5, screen(chameleon->transform().position()));
+  Frames(30);
+  EXPECT_TRUE(ends(skeleton->CurrentAnimation(0), "_blue")) << skeleton->CurrentAnimation(0);
+  Frames(45);
+  EXPECT_FALSE(ends(skeleton->CurrentAnimation(0), "_blue")) << skeleton->CurrentAnimation(0);
+  engine::Input::FingerUp(5, screen(chameleon->transform().position()));
+  Frames(1);
+
+  played = dropOn("Stone red");
+  EXPECT_TRUE(ends(skeleton->CurrentAnimation(0), "_red")) << ::testing::PrintToString(played);
 }
 
 }  // namespace

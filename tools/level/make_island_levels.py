@@ -50,8 +50,8 @@ LEVELS = {
             ("Crab", "Crab", 9.0, SHORE_Y - 0.75, {"MovingCrab": {"x_offset": 1.6, "y_offset": 0}}),
         ],
         # Painted stones at the water's edge for the chameleon to sit on.
-        "colour_givers": [("red", -19.2), ("yellow", -17.8), ("blue", -16.4), ("purple", 17.2),
-                          ("orange", 18.5), ("green", 19.8)],
+        "colour_givers": [("red", -19.6), ("yellow", -18.0), ("blue", -16.4), ("purple", 17.3),
+                          ("orange", 18.9), ("green", 20.5)],
     },
     "Pole": {
         "art": "pole", "background": "#cfe6f2", "won": "pole", "music": "music/pole.ogg",
@@ -171,8 +171,9 @@ def level_scene(level, spec, savana):
             creature["set"] = settings
         game["children"].append(creature)
     for colour, x in spec.get("colour_givers", []):
+        # Wide and flat enough on top for the chameleon to sit on.
         game["children"].append({"template": f"ColourGiver_{colour}", "name": f"Stone {colour}",
-                                 "position": [x, SHORE_Y - 0.55, 0]})
+                                 "position": [x, SHORE_Y - 0.55, 0], "scale": [1.5, 1, 1]})
 
     # The herd: one on the top spot, the others along the shore on both sides of the boat.
     herd = [animal(spec["top_spot"], ISLAND_X, feet_y(spec["top_spot"], top))]
