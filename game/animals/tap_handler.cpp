@@ -65,6 +65,7 @@ void TapHandler::Update() {
 
   if (!currentTouches.empty() && !IsMouseTapped) {
     IsMouseTapped = true;
+    Log::Info("tap on \"", object().name, "\"");
     object().SendMessage("OnStartTapping", {}, true);
     if (!self.get()) return;
   }

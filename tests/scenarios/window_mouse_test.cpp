@@ -1,5 +1,6 @@
 // The real program in a window on a virtual X display, played with the real mouse through the X
-// server: a dinosaur dragged from the island and dropped over the boat lands on it.
+// server: a dinosaur dragged from the island and dropped over the boat lands on it, and a click on
+// a flower taps it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +66,17 @@ TEST_F(WindowMouseTest, ADinosaurDraggedWithTheMouseLandsOnTheBoat) {
   mouse += "sleep 0.5\nxdotool mouseup 1\n";
   const std::string log = Play("Dinosaurs", 420, mouse);
   EXPECT_NE(log.find("Stegosaurus stands on the pile"), std::string::npos) << log;
+}
+
+TEST_F(WindowMouseTest, AClickOnAFlowerClosesIt) {
+  // The savanna's second daisy stands at about (350, 455) of the window at the start.
+  const std::string log = Play("Savana", 240,
+                               "sleep 1.5\n"
+                               "xdotool mousemove --window $W 350 455\n"
+                               "sleep 0.3\n"
+                               "xdotool click 1\n");
+  EXPECT_NE(log.find("tap on \"Flower 2\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("stands on the pile"), std::string::npos) << "a click on a flower picks nothing up";
 }
 
 }  // namespace
