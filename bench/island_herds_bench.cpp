@@ -6,12 +6,13 @@
 // made endless, so the finale never takes the animals: the herd stands live on the boat, the counter
 // counting it every frame, while the frames are timed.
 //
-//   IslandHerdStacked/<level>  0 Savana, 1 Dinosaurs, 2 Australia, 3 Pole. Counters: the animals
-//       stacked before and after the timed frames (8 and 8 when the pile stood), the bodies and how
-//       many of them are awake at the end.
+//   IslandHerdStacked/<level>  0 Savana, 1 Dinosaurs, 2 Australia, 3 Pole, five runs of 3,000
+//       frames each (mean, median, spread). Counters: the animals stacked before and after the
+//       timed frames (8 and 8 when the pile stood), the bodies and how many of them are awake at
+//       the end.
 //
 // Content comes from the game's assets; saved data goes to a temporary folder and sound to the
-// silent output. Nothing is drawn.
+// silent output. Nothing is drawn. The screen has the herd tests' shape and size (640x360).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -35,6 +36,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
 #include "game/drag/stack_counter.h"
+#include "support/shared_state.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ using namespace engine;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 60;
 constexpr int kHerd = 8;
+constexpr int kTimedFrames = 3000;
 
 struct Level {
   const char* scene;
@@ -56,7 +59,7 @@ const Level kLevels[] = {
     {"Pole", "herd_pole.json", "herd_pole_04_stacked"},
 };
 
-// The game's content, a data folder of our own, no sound device, only warnings in the log.
+// A data folder of our own, no sound device, only errors in the log.
 struct Content {
   std::filesystem::path data;
   Content() {
@@ -66,8 +69,6 @@ struct Content {
     KeyValueStore::ResetInstance();
     Audio::UseSilentOutput();
     Log::SetMinimumLevel(LogLevel::Error);
-    Assets::SetRoot(ZORAVEL_ASSETS_DIR);
-    Project::Get().Reload();
   }
   ~Content() {
     KeyValueStore::ResetInstance();
@@ -108,11 +109,16 @@ void BM_IslandHerdStacked(benchmark::State& state) {
   static Content content;
   const Level& level = kLevels[state.range(0)];
   state.SetLabel(level.scene);
-  World& w = World::Get();
-  w.Reset();
-  Input::Reset();
+  // Every level starts as the program starts (and as its herd test starts): the world, the store,
+  // the time, the random numbers and the game's process-wide state as they were, so one level's
+  // play leaves nothing to the next one's.
+  testing_support::ResetSharedState();
+  Assets::SetRoot(ZORAVEL_ASSETS_DIR);
+  Project::Get().Reload();
   SceneFile::ClearCache();
-  Screen::SetSize(1280, 720);
+  Input::Reset();
+  Screen::SetSize(640, 360);
+  World& w = World::Get();
   std::string error;
   auto scenario = UpToThePile(level, error);
   if (!scenario) {
@@ -131,7 +137,7 @@ void BM_IslandHerdStacked(benchmark::State& state) {
   }
   if (!endless || w.activeSceneName() != level.scene) {
     state.SkipWithError("the level did not load");
-    w.Reset();
+    testing_support::ResetSharedState();
     return;
   }
   Frames(kWarmUpFrames);
@@ -149,9 +155,16 @@ void BM_IslandHerdStacked(benchmark::State& state) {
   state.counters["bodies"] = bodies;
   state.counters["awake"] = awake;
   state.counters["scenario_errors"] = player.errors();
-  w.Reset();
+  testing_support::ResetSharedState();
 }
-BENCHMARK(BM_IslandHerdStacked)->ArgName("level")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// 3,000 frames (50 s of play) a run: the piles stand that long in every level (stacked_after).
+BENCHMARK(BM_IslandHerdStacked)
+    ->ArgName("level")
+    ->DenseRange(0, 3)
+    ->Iterations(kTimedFrames)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
