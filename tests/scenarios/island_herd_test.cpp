@@ -1,8 +1,9 @@
 // The island levels' herds carried onto the boat by fingers, as assets/scenarios/herd_<level>.json
 // plays each: one animal first goes for a swim (under water and back up), then every animal, the
-// one parked on the island's top spot too, is lifted, carried high and set down on the pile. The
-// whole herd stands stacked through the wait, the all-stacked message comes once, the finale runs,
-// and its picture is saved into the gallery when Gallery is pressed.
+// one parked on the island's top spot too, is lifted (by one finger, a heavy one by two), carried
+// high and set down on the pile. The whole herd stands stacked through the wait, the all-stacked
+// message comes once, the finale runs, and its picture is saved into the gallery when Gallery is
+// pressed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,17 +31,18 @@ struct IslandLevel {
   const char* won;      // what the finale stores as the level won
   const char* swimmer;  // the animal sent for a swim
   const char* topSpot;  // the animal parked on the top spot to begin with
+  const char* heavy;    // the one lifted with two fingers at once
   std::vector<std::string> herd;
 };
 
 void PrintTo(const IslandLevel& level, std::ostream* os) { *os << level.scene; }
 
 const IslandLevel kLevels[] = {
-    {"Dinosaurs", "dinosaurs", "dinosaurs", "Spinosaurus", "Stegosaurus",
+    {"Dinosaurs", "dinosaurs", "dinosaurs", "Spinosaurus", "Stegosaurus", "Mammouth",
      {"Brontosaurus", "Triceratops", "Glyptodon", "Spinosaurus", "Elasmosaurus", "Stegosaurus", "Mammouth", "TRex"}},
-    {"Australia", "australia", "australia", "Platypus", "Koala",
+    {"Australia", "australia", "australia", "Platypus", "Koala", "Kangaroo",
      {"Kangaroo", "Kiwi", "Echidna", "Koala", "Wombat", "Platypus", "Lemur", "Chamaleon"}},
-    {"Pole", "pole", "pole", "Seal", "Penguin",
+    {"Pole", "pole", "pole", "Seal", "Penguin", "Walrus",
      {"Penguin", "PolarBear", "Seal", "Walrus", "ArcticFox", "SnowyOwl", "Reindeer", "Puffin"}},
 };
 
@@ -84,6 +86,9 @@ TEST_P(IslandHerdTest, WholeHerdCarriedByFingersStacksAndTheFinalePictureIsSaved
   EXPECT_EQ(player.errors(), 0);
   EXPECT_TRUE(parkedAtStart) << level.topSpot << " waits on the top spot";
   watch.ExpectCarried(level.herd);
+  EXPECT_EQ(watch.MostFingersOn(level.heavy), 2) << level.heavy << " was lifted with two fingers";
+  for (const std::string& name : level.herd)
+    EXPECT_LE(watch.MostFingersOn(name), 2) << name << ": no more than two fingers at a time";
   watch.ExpectSwam();
   watch.ExpectStackedOnce();
   EXPECT_EQ(engine::KeyValueStore::Instance().GetInt("VictoryKey"), 1);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "game/drag/drag_rigid_body_2d.h"
 #include "game/drag/stackable_updater.h"
 #include "support/stack_log.h"
 
@@ -30,6 +33,12 @@ bool HerdWatch::AfterFrame() {
   }
   for (zoravel::StackableUpdater* s : world.FindObjectsOfType<zoravel::StackableUpdater>())
     if (s->dragged()) carried_[s->object().name] = true;
+  for (zoravel::DragRigidBody2D* driver : world.FindObjectsOfType<zoravel::DragRigidBody2D>()) {
+    std::map<std::string, int> fingers;
+    for (const auto& drag : driver->drags)
+      if (engine::Object* o = drag.second.draggedTransform.get()) ++fingers[o->name];
+    for (const auto& held : fingers) mostFingers_[held.first] = std::max(mostFingers_[held.first], held.second);
+  }
   if (engine::Object* swimmer = world.Find(swimmer_)) {
     if (underwater_(*swimmer) && !upAgain_) {
       if (!under_ && onGoingUnder) onGoingUnder();
@@ -57,6 +66,11 @@ bool HerdWatch::AfterFrame() {
   }
   if (!counter->waiting()) waitSince_ = -1;
   return true;
+}
+
+int HerdWatch::MostFingersOn(const std::string& name) const {
+  auto it = mostFingers_.find(name);
+  return it == mostFingers_.end() ? 0 : it->second;
 }
 
 void HerdWatch::ExpectCarried(const std::vector<std::string>& names) const {

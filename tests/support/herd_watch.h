@@ -1,5 +1,5 @@
 // Watches a level's herd frame by frame while a scenario plays it with fingers: which animals a
-// finger carried, one animal's swim (its eyes under the sea line with an underwater animation,
+// finger carried (and with how many fingers at once), one animal's swim (its eyes under the sea line with an underwater animation,
 // then back up), and the stack counter's count and wait up to the all-stacked message.
 //
 //   HerdWatch watch("Animals/Hippo", [](engine::Object& o) { return o.GetComponent<AnimalState>()->isUnderwater; });
@@ -37,6 +37,9 @@ class HerdWatch {
   // The swimmer went under with an underwater animation, announced it once, and came back up.
   void ExpectSwam() const;
 
+  // The most fingers that held the animal named `name` (under "Animals/") at once.
+  int MostFingersOn(const std::string& name) const;
+
   bool started() const { return started_; }
   const std::string& message() const { return message_; }
 
@@ -49,6 +52,7 @@ class HerdWatch {
   int secToWait_ = 0;
 
   std::map<std::string, bool> carried_;
+  std::map<std::string, int> mostFingers_;
   bool under_ = false, underwaterAnimation_ = false, upAgain_ = false;
   std::string message_;  // the all-stacked message as the log writes it
   int allStackedSince_ = -1, settledBeforeMessage_ = -1;
