@@ -10,24 +10,18 @@
 // Content comes from the game's assets; saved data goes to a temporary folder and sound to the
 // silent output.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio.h"
-#include "engine/core/assets.h"
-#include "engine/core/log.h"
-#include "engine/core/project.h"
+#include "game_content.h"
+
 #include "engine/core/scene_file.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/camera.h"
-#include "engine/storage/data_folder.h"
-#include "engine/storage/key_value_store.h"
 #include "game/animals/mussels.h"
 #include "game/animals/tap_handler.h"
 
@@ -37,25 +31,6 @@ using namespace engine;
 
 constexpr float kDt = 1.0f / 60.0f;
 const char* const kLevels[] = {"Savana", "Dinosaurs", "Australia", "Pole"};
-
-struct Content {
-  std::filesystem::path data;
-  Content() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-creatures-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) data = pattern;
-    DataFolder::SetRoot(data);
-    KeyValueStore::ResetInstance();
-    Audio::UseSilentOutput();
-    Log::SetMinimumLevel(LogLevel::Warning);
-    Assets::SetRoot(ZORAVEL_ASSETS_DIR);
-    Project::Get().Reload();
-  }
-  ~Content() {
-    KeyValueStore::ResetInstance();
-    std::error_code ec;
-    if (!data.empty()) std::filesystem::remove_all(data, ec);
-  }
-};
 
 // Every creature of the level: what answers taps, and the mussels that open by themselves.
 std::vector<Object*> Creatures() {
@@ -74,7 +49,7 @@ Vec2 OnScreen(Object* o) {
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-  static Content content;
+  static bench_support::GameContent content("creatures-bench");
   const char* level = kLevels[state.range(0)];
   const bool withCreatures = state.range(1) != 0;
   World& w = World::Get();

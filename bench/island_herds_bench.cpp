@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game_content.h"
+
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
@@ -59,24 +61,6 @@ const Level kLevels[] = {
     {"Pole", "herd_pole.json", "herd_pole_04_stacked"},
 };
 
-// A data folder of our own, no sound device, only errors in the log.
-struct Content {
-  std::filesystem::path data;
-  Content() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-herds-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) data = pattern;
-    DataFolder::SetRoot(data);
-    KeyValueStore::ResetInstance();
-    Audio::UseSilentOutput();
-    Log::SetMinimumLevel(LogLevel::Error);
-  }
-  ~Content() {
-    KeyValueStore::ResetInstance();
-    std::error_code ec;
-    if (!data.empty()) std::filesystem::remove_all(data, ec);
-  }
-};
-
 void Frames(int n) {
   for (int i = 0; i < n; ++i) World::Get().Frame(kDt);
 }
@@ -106,7 +90,7 @@ int Stacked() {
 }
 
 void BM_IslandHerdStacked(benchmark::State& state) {
-  static Content content;
+  static bench_support::GameContent content("herds-bench", LogLevel::Error);
   const Level& level = kLevels[state.range(0)];
   state.SetLabel(level.scene);
   // Every level starts as the program starts (and as its herd test starts): the world, the store,

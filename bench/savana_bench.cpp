@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "game_content.h"
+
 #include "box2d_copy.h"
 
 #include "engine/audio/audio.h"
@@ -63,33 +65,13 @@ constexpr int kExtraBodies = 30;
 const char* const kAnimals[] = {"Elephant", "Giraffe", "Zebra", "Lion", "Hippo", "Rhino", "Crocodile", "Flamingo"};
 constexpr int kAnimalCount = static_cast<int>(sizeof(kAnimals) / sizeof(kAnimals[0]));
 
-// The game's content, a data folder of our own, no sound device, only warnings in the log.
-struct Content {
-  std::filesystem::path data;
-  Content() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zoravel-savana-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) data = pattern;
-    DataFolder::SetRoot(data);
-    KeyValueStore::ResetInstance();
-    Audio::UseSilentOutput();
-    Log::SetMinimumLevel(LogLevel::Warning);
-    Assets::SetRoot(ZORAVEL_ASSETS_DIR);
-    Project::Get().Reload();
-  }
-  ~Content() {
-    KeyValueStore::ResetInstance();
-    std::error_code ec;
-    if (!data.empty()) std::filesystem::remove_all(data, ec);
-  }
-};
-
 void Frames(int n) {
   for (int i = 0; i < n; ++i) World::Get().Frame(kDt);
 }
 
 // A fresh world with the level loaded on a screen of this size.
 bool LoadSavana(int width = 1920, int height = 1080) {
-  static Content content;
+  static bench_support::GameContent content("savana-bench");
   World& w = World::Get();
   w.Reset();
   Input::Reset();

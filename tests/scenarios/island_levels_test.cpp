@@ -21,6 +21,7 @@
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_registry.h"
+#include "support/buttons.h"
 #include "support/render_fixture.h"
 
 using namespace zoravel;
@@ -82,19 +83,7 @@ class IslandLevelsTest : public testing_support::RenderTest {
       Frames(1);
     }
   }
-  static void Press(const std::string& path) {
-    engine::Object* o = world().Find(path);
-    ASSERT_NE(o, nullptr) << path;
-    engine::Vec2 at = o->GetComponent<engine::RectTransform>()->ScreenPosition();
-    engine::Input::FingerDown(7, at);
-    Frames(2);
-    engine::Input::FingerUp(7, at);
-    Frames(1);
-  }
-  static void FramesUntilScene(const std::string& name) {
-    for (int i = 0; i < 300 && world().activeSceneName() != name; ++i) Frames(1);
-    ASSERT_EQ(world().activeSceneName(), name);
-  }
+  static void Press(const std::string& path) { testing_support::PressButton(path); }
   static void ExpectParked(const std::string& name, TopIslandManager* spot) {
     AnimalFreedomState* f = Freedom(name);
     ASSERT_NE(f, nullptr) << name;
@@ -206,7 +195,7 @@ TEST_F(IslandLevelsTest, TheSpotTakesAnAnimalHeldOverItKeepsItAndAPictureReopens
     auto* maker = world().FindObjectOfType<PictureMakerManager>();
     ASSERT_TRUE(maker->playButton->interactable);
     maker->PlayDidPress();
-    FramesUntilScene(level.scene);
+    testing_support::FramesUntilScene(level.scene);
     Frames(30);
     spot = Spot();
     ASSERT_NE(spot, nullptr);

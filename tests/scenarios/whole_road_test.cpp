@@ -17,6 +17,7 @@
 #include "game/pictures/picture_in_gallery_manager.h"
 #include "game/pictures/picture_maker_manager.h"
 #include "game/pictures/picture_registry.h"
+#include "support/buttons.h"
 #include "support/render_fixture.h"
 
 using namespace zoravel;
@@ -27,19 +28,7 @@ namespace {
 class WholeRoadTest : public testing_support::RenderTest {
  protected:
   WholeRoadTest() : RenderTest(testing_support::GameAssets(), 640, 360) {}
-  static void Press(const std::string& path) {
-    engine::Object* o = world().Find(path);
-    ASSERT_NE(o, nullptr) << path;
-    engine::Vec2 at = o->GetComponent<engine::RectTransform>()->ScreenPosition();
-    engine::Input::FingerDown(7, at);
-    Frames(2);
-    engine::Input::FingerUp(7, at);
-    Frames(1);
-  }
-  static void FramesUntilScene(const std::string& name) {
-    for (int i = 0; i < 300 && world().activeSceneName() != name; ++i) Frames(1);
-    ASSERT_EQ(world().activeSceneName(), name);
-  }
+  static void Press(const std::string& path) { testing_support::PressButton(path); }
   static int Stacked() {
     int n = 0;
     for (auto* s : world().FindObjectsOfType<StackableUpdater>()) n += s->ImStacked;
@@ -94,7 +83,7 @@ TEST_F(WholeRoadTest, StackTheHerdTakePicturesAndReopenOne) {
   engine::Object* gallery = world().Find("PictureMakerManager/Picture Canvas/Gallery");
   ASSERT_NE(gallery, nullptr) << "the finale picture offers Gallery";
   Press("PictureMakerManager/Picture Canvas/Gallery");
-  FramesUntilScene("Gallery");
+  testing_support::FramesUntilScene("Gallery");
   PictureRegistry::Flush();
   Frames(30);
   Keep(Frame(), "road_gallery");
@@ -118,7 +107,7 @@ TEST_F(WholeRoadTest, StackTheHerdTakePicturesAndReopenOne) {
   auto saved = GameStateManager::Instance().currentGameState;
   ASSERT_TRUE(saved);
   maker->PlayDidPress();
-  FramesUntilScene("Savana");
+  testing_support::FramesUntilScene("Savana");
   Frames(3);
   Keep(Frame(), "road_restored");
   int checked = 0;

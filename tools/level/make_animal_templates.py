@@ -59,6 +59,18 @@ def floating(collider):
     ]
 
 
+def carried(kind):
+    """Its voice, and what picking it up, stacking it and letting it go take."""
+    return [
+        voice(kind),
+        {"type": "SkeletonSoundEvents", "animalName": kind},
+        {"type": "Draggable", "percentage": 0.25, "mustReturnToSafe": True},
+        {"type": "MagneticJoint"},
+        {"type": "StackableUpdater", "ImTheBoat": False},
+        {"type": "RotateToFollowTheMovement", "speedThatTriggersRotation": 10, "animationDuration": 0.3},
+    ]
+
+
 def face(rig):
     ex, ey = rig["eyes"]
     return [
@@ -91,14 +103,7 @@ def island_template(kind, mass):
         {"type": "DinosaursUnderwaterChecker"},
         {"type": "DinosaursAnimation", "minAnimationDelay": 4, "maxAnimationDelay": 6},
         {"type": "AnimalFreedomState"},
-        voice(kind),
-        {"type": "SkeletonSoundEvents", "animalName": kind},
-        {"type": "Draggable", "percentage": 0.25, "mustReturnToSafe": True},
-        {"type": "MagneticJoint"},
-        {"type": "StackableUpdater", "ImTheBoat": False},
-        {"type": "RotateToFollowTheMovement", "speedThatTriggersRotation": 10, "animationDuration": 0.3},
-        {"type": "GrandFinaleHandler"},
-    ] + floating(collider) + [{"type": "LoadablePositionalObject"}]
+    ] + carried(kind) + [{"type": "GrandFinaleHandler"}] + floating(collider) + [{"type": "LoadablePositionalObject"}]
     if kind not in NO_BUBBLES:
         components.append({"type": "AnimalSkeletonEventsHandler", "openMouthEventName": "open_mouth",
                            "bubbles": "Bubbles"})
@@ -120,13 +125,7 @@ def template(kind, mass):
         {"type": "AnimalIdentifier", "fields": {"type": kind}},
         {"type": "AudioSource"},
         {"type": "AnimalState", "swingBlinkAnimation": "swing blink", "initialPercentage": 0.9},
-        voice(kind),
-        {"type": "SkeletonSoundEvents", "animalName": kind},
-        {"type": "Draggable", "percentage": 0.25, "mustReturnToSafe": True},
-        {"type": "MagneticJoint"},
-        {"type": "StackableUpdater", "ImTheBoat": False},
-        {"type": "RotateToFollowTheMovement", "speedThatTriggersRotation": 10, "animationDuration": 0.3},
-    ] + floating(collider) + [{"type": "LoadablePositionalObject"}]
+    ] + carried(kind) + floating(collider) + [{"type": "LoadablePositionalObject"}]
     return {"name": kind, "layer": "Draggable", "components": components, "children": face(rig)}
 
 
