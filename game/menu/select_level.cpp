@@ -58,7 +58,13 @@ int SelectLevel::currentSelectedPage() const {
 }
 
 void SelectLevel::Update() {
-  if (!startWelcomeScreen || GlobalVars::ParentalGateIsShown) return;
+  if (!startWelcomeScreen) return;
+  if (GlobalVars::ParentalGateIsShown) {
+    // Stands still; a finger that was driving the strip no longer does when the gate goes.
+    trackedFinger_ = -1;
+    canSwipe = false;
+    return;
+  }
   const float dt = engine::Time::deltaTime;
 
   // The snap: eases the strip onto the target page for a third of a second after each turn.
@@ -69,15 +75,29 @@ void SelectLevel::Update() {
     screenPosition = lastScreenPosition = position;
   }
 
-  const engine::Vec2 finger = engine::Input::mousePosition();
-  if (engine::Input::GetMouseButtonDown(0)) {
-    // Only a touch in the lower part of the screen may move the strip; one higher up never does.
-    canSwipe = finger.y < kPressArea * static_cast<float>(engine::Screen::height);
-    if (canSwipe) mousePositionStartX = finger.x;
+  // The first finger down drives the strip until it is lifted (the mouse is a finger too).
+  const engine::Touch* press = nullptr;
+  const engine::Touch* held = nullptr;
+  const engine::Touch* lifted = nullptr;
+  bool trackedSeen = false;
+  for (const engine::Touch& t : engine::Input::touches()) {
+    if (t.fingerId == trackedFinger_) trackedSeen = true;
+    if (trackedFinger_ < 0 && t.phase == engine::TouchPhase::Began) trackedFinger_ = t.fingerId;
+    if (t.fingerId != trackedFinger_) continue;
+    trackedSeen = true;
+    if (t.phase == engine::TouchPhase::Began) press = &t;
+    if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) lifted = &t;
+    else held = &t;
   }
-  if (engine::Input::GetMouseButton(0) && canSwipe) {
-    mousePositionEndX = finger.x;
-    dragAmount = finger.x - mousePositionStartX;
+  if (!trackedSeen) trackedFinger_ = -1;  // its touch went without an end
+  if (press) {
+    // Only a touch in the lower part of the screen may move the strip; one higher up never does.
+    canSwipe = press->position.y < kPressArea * static_cast<float>(engine::Screen::height);
+    if (canSwipe) mousePositionStartX = press->position.x;
+  }
+  if (held && canSwipe) {
+    mousePositionEndX = held->position.x;
+    dragAmount = held->position.x - mousePositionStartX;
     screenPosition = lastScreenPosition + dragAmount * UnitsPerPixel(object());
   }
   if (std::fabs(dragAmount) > static_cast<float>(swipeThrustHold) && canSwipe) {
@@ -89,10 +109,12 @@ void SelectLevel::Update() {
       lerpTimer = 0;  // past the last page: spring back
     }
   }
-  if (engine::Input::GetMouseButtonUp(0)) {
-    if (std::fabs(dragAmount) < static_cast<float>(swipeThrustHold)) lerpTimer = 0;
+  if (lifted) {
+    // A drag that turned no page springs back, one of exactly the threshold too.
+    if (std::fabs(dragAmount) <= static_cast<float>(swipeThrustHold)) lerpTimer = 0;
     isDragging = std::fabs(dragAmount) >= 2;
     canSwipe = false;
+    trackedFinger_ = -1;
   }
 
   const int selected = SelectedIndex();

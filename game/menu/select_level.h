@@ -2,7 +2,8 @@
 // selected picture is shown enlarged and the others smaller; a drag longer than swipeThrustHold
 // turns one page (already while the finger is down), a shorter one springs back on release. Only
 // touches that start in the lower 60 % of the screen move the strip, and nothing moves while the
-// parental gate is on screen.
+// parental gate is on screen. The first finger down drives it until it is lifted; other fingers
+// meanwhile change nothing.
 //
 // Paging: the selected page is pageCount - 1 while side is "right" and pageCount while it is
 // "left"; the scene starts it at pageCount 1 (the first page). Whenever the selected page changes,
@@ -62,6 +63,7 @@ class SelectLevel : public engine::Component {
   void Announce();
   float PageStep() const { return wide + static_cast<float>(spaceBetweenProfileImages); }
   void PlacePicture(int i, float x, float y);
+  int trackedFinger_ = -1;  // the finger that drives the strip, -1 while none is down
 };
 
 }  // namespace zoravel
