@@ -10,7 +10,7 @@ PACKAGES=(g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev
   libsqlite3-dev libturbojpeg0-dev libpng-dev libfontconfig-dev libvorbis-dev
   fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb)
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool)
 
 BUILD_DIR=${ZORAVEL_BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)

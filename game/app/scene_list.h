@@ -17,6 +17,8 @@ struct SceneList {
   static inline const std::string loadingScene = "LoadingScene";
   static inline const std::string fakeLevel1 = "FakeLevel1";
   static inline const std::string fakeLevel2 = "FakeLevel2";
+  // A picture map to drag around; a developer scene like the two above, which no menu leads to.
+  static inline const std::string dragMap = "DragMap";
 };
 
 }  // namespace zoravel

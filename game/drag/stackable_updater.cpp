@@ -92,6 +92,7 @@ void StackableUpdater::Notify() {
     StackableUpdater* a = h.get();
     if (!a) continue;
     if (a->IWasStacked != a->ImStacked) {
+      engine::Log::Info(a->object().name, a->ImStacked ? " stands on the pile" : " left the pile");
       const engine::Handle<StackableUpdater> keep(a);
       a->object().SendMessage(a->ImStacked ? "OnStartStackable" : "OnStopStackable", {}, true);
       if (!keep.live()) continue;  // a receiver destroyed it

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/project.h"
 #include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
@@ -43,7 +44,11 @@ TEST_F(LevelTemplatesTest, TheCameraCarriesTheDragDriverThePanAndTheFollowersWit
   auto* handler = cam->GetComponent<CameraHandler>();
   ASSERT_NE(driver, nullptr);
   ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(int(driver->draggableLayers), int(handler->draggableLayers)) << "else one finger both drags and pans";
+  // A finger on anything the driver picks up, or on a creature that answers taps, never pans.
+  const int dragged = driver->draggableLayers, panStoppers = handler->draggableLayers;
+  EXPECT_EQ(dragged & ~panStoppers, 0) << "else one finger both drags and pans";
+  for (const char* tappable : {"Tappable", "Mussel"})
+    EXPECT_TRUE(handler->draggableLayers.Contains(engine::Project::Get().LayerFromName(tappable))) << tappable;
   EXPECT_TRUE(driver->draggableLayers.Contains(8));
   EXPECT_FALSE(driver->draggableLayers.Contains(0));
   EXPECT_EQ(handler->cam.get(), camera);

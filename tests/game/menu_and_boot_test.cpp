@@ -132,7 +132,7 @@ TEST_F(GameScenes, NoMenuButtonLeadsToATestScene) {
 
 // A test scene is never a dead end: its Home button goes back to the menu, with a fade.
 TEST_F(GameScenes, TestScenesHaveAHomeButtonBackToTheMenu) {
-  for (const char* scene : {"FakeLevel1", "FakeLevel2"}) {
+  for (const char* scene : {"FakeLevel1", "FakeLevel2", "DragMap"}) {
     ASSERT_TRUE(world().LoadSceneNow(scene));
     Frames(2);
     Keep(Frame(), std::string("home_button_") + scene);

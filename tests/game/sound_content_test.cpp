@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_bank.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/animals/animal_identifier.h"
 #include "game/common/sound_events.h"
 #include "game/sound/skeleton_sound_events.h"
 #include "support/world_fixture.h"
@@ -24,12 +26,24 @@ using engine::AudioClips;
 
 namespace {
 
-// The animal kinds of the levels, as their objects are named.
-const char* const kKinds[] = {"Brontosaurus", "Triceratops", "Glyptodon", "Spinosaurus", "Elasmosaurus",
-                              "Stegosaurus",  "Mammouth",    "TRex",      "Kangaroo",    "Kiwi",
-                              "Echidna",      "Koala",       "Wombat",    "Platypus",    "Lemur",
-                              "Chamaleon",    "Elephant",    "Crocodile", "Zebra",       "Hippo",
-                              "Giraffe",      "Flamingo",    "Rhino",     "Lion"};
+// The herds of the levels, each kind as its objects are named.
+struct Herd {
+  const char* level;
+  std::vector<const char*> kinds;
+};
+const Herd kHerds[] = {
+    {"Savana", {"Elephant", "Crocodile", "Zebra", "Hippo", "Giraffe", "Flamingo", "Rhino", "Lion"}},
+    {"Dinosaurs",
+     {"Brontosaurus", "Triceratops", "Glyptodon", "Spinosaurus", "Elasmosaurus", "Stegosaurus", "Mammouth", "TRex"}},
+    {"Australia", {"Kangaroo", "Kiwi", "Echidna", "Koala", "Wombat", "Platypus", "Lemur", "Chamaleon"}},
+    {"Pole", {"Penguin", "PolarBear", "Seal", "Walrus", "ArcticFox", "SnowyOwl", "Reindeer", "Puffin"}},
+};
+
+std::vector<std::string> AllKinds() {
+  std::vector<std::string> out;
+  for (const Herd& h : kHerds) out.insert(out.end(), h.kinds.begin(), h.kinds.end());
+  return out;
+}
 
 class SoundContentTest : public testing_support::WorldTest {
  protected:
@@ -59,7 +73,7 @@ TEST_F(SoundContentTest, EverySoundEventHasASoundForEveryAnimal) {
   for (int i = 0; i < kSoundEventCount; ++i) {
     const auto evt = static_cast<SoundEvent>(i);
     ExpectSound(SoundEvents::EventName(evt, o, false));
-    for (const char* kind : kKinds) {
+    for (const std::string& kind : AllKinds()) {
       o->name = kind;
       ExpectSound(SoundEvents::EventName(evt, o, true));
     }
@@ -70,12 +84,66 @@ TEST_F(SoundContentTest, EverySoundEventHasASoundForEveryAnimal) {
 
 TEST_F(SoundContentTest, EveryAnimalHasItsOwnVoiceWhereItSpeaks) {
   // Idle noises and skeleton calls are the animal's own, not the shared fallback.
-  for (const char* kind : kKinds) {
-    const engine::BankEvent* blink = AudioBank::Resolve(std::string("SfxCustom_BlinkNoise_") + kind);
+  for (const std::string& kind : AllKinds()) {
+    const engine::BankEvent* blink = AudioBank::Resolve("SfxCustom_BlinkNoise_" + kind);
     ASSERT_NE(blink, nullptr);
-    EXPECT_EQ(blink->name, std::string("SfxCustom_BlinkNoise_") + kind);
+    EXPECT_EQ(blink->name, "SfxCustom_BlinkNoise_" + kind);
     for (const char* file : {"touch.wav", "idle.wav", "final.wav", "step.wav"})
-      EXPECT_TRUE(AudioClips::Load(std::string("animals/") + kind + "/" + file)) << kind << " " << file;
+      EXPECT_TRUE(AudioClips::Load("animals/" + kind + "/" + file)) << kind << " " << file;
+  }
+}
+
+TEST_F(SoundContentTest, EveryKindOfAnimalBelongsToExactlyOneHerd) {
+  // A kind left out of the herds above would go untested here, and so perhaps voiceless.
+  std::multiset<std::string> listed;
+  for (const std::string& kind : AllKinds()) listed.insert(kind);
+  for (int i = 1; i < AnimalIdentifier::kTypeCount; ++i) {
+    const std::string& kind = AnimalIdentifier::TypeName(static_cast<AnimalIdentifier::Type>(i));
+    EXPECT_EQ(listed.count(kind), 1u) << kind;
+  }
+  EXPECT_EQ(listed.size(), static_cast<size_t>(AnimalIdentifier::kTypeCount - 1));
+}
+
+TEST_F(SoundContentTest, NoTwoKindsShareAVoice) {
+  // Each clip of a kind differs from the same clip of every other kind: no voice is a copy.
+  const std::vector<std::string> kinds = AllKinds();
+  for (const char* file : {"touch.wav", "idle.wav", "final.wav", "step.wav"}) {
+    std::vector<engine::ClipPtr> clips;
+    for (const std::string& kind : kinds) {
+      clips.push_back(AudioClips::Load("animals/" + kind + "/" + file));
+      ASSERT_TRUE(clips.back()) << kind << " " << file;
+    }
+    for (size_t a = 0; a < kinds.size(); ++a)
+      for (size_t b = a + 1; b < kinds.size(); ++b)
+        EXPECT_NE(clips[a]->samples, clips[b]->samples) << kinds[a] << " and " << kinds[b] << " share " << file;
+  }
+}
+
+TEST_F(SoundContentTest, EveryVoiceIsHeardFromStartToEnd) {
+  // The calls stand with the other voices: loud enough to carry over the music, and never a long
+  // silence inside (a call's syllables come close together).
+  constexpr int kWindow = 441;  // 20 ms
+  for (const std::string& kind : AllKinds()) {
+    for (const char* file : {"touch.wav", "idle.wav", "final.wav"}) {
+      const std::string name = "animals/" + kind + "/" + file;
+      auto clip = AudioClips::Load(name);
+      ASSERT_TRUE(clip) << name;
+      double sum = 0;
+      int quietRun = 0, longestQuietRun = 0;
+      const size_t n = clip->samples.size();
+      for (size_t w = 0; w + kWindow <= n; w += kWindow) {
+        double windowSum = 0;
+        for (size_t i = w; i < w + kWindow; ++i) windowSum += static_cast<double>(clip->samples[i]) * clip->samples[i];
+        sum += windowSum;
+        const double windowRms = std::sqrt(windowSum / kWindow) / 32768.0;
+        quietRun = windowRms < 0.005 ? quietRun + 1 : 0;
+        longestQuietRun = std::max(longestQuietRun, quietRun);
+      }
+      const double rms = std::sqrt(sum / static_cast<double>(n)) / 32768.0;
+      EXPECT_GT(rms, 0.07) << name << " is much softer than the other voices";
+      EXPECT_LE(longestQuietRun * kWindow, 22050 / 8) << name << " falls silent for a while";
+      EXPECT_LT(clip->length(), 2.5f) << name << " is a long call";
+    }
   }
 }
 
@@ -83,9 +151,11 @@ TEST_F(SoundContentTest, EverySkeletonEventHasASound) {
   for (int i = 0; i < SkeletonSoundEvents::kEventNameCount; ++i) {
     const std::string e = SkeletonSoundEvents::kEventNames[i];
     ExpectSound(e);  // an animal without animalName
-    for (const char* kind : kKinds) {
-      ExpectSound(std::string(kind) + "_" + e);
-      EXPECT_EQ(AudioBank::Resolve(std::string(kind) + "_" + e)->name, std::string(kind) + "_" + e);
+    for (const std::string& kind : AllKinds()) {
+      ExpectSound(kind + "_" + e);
+      const engine::BankEvent* own = AudioBank::Resolve(kind + "_" + e);
+      ASSERT_NE(own, nullptr) << kind << "_" << e;
+      EXPECT_EQ(own->name, kind + "_" + e);
     }
     ExpectSound("Nautilus_" + e);  // a creature without its own entry
   }

@@ -13,7 +13,6 @@ relative to that block. Run from the project root: python3 tools/level/make_isla
 """
 import copy
 import json
-import os
 
 SHORE_Y = -2.0          # where the grass of the land blocks meets the feet of a standing animal
 WAITING_SCALE = 0.62    # an animal's size on the island: 0.72 less the waiting shrink of 0.1
@@ -27,43 +26,44 @@ LEVELS = {
     "Dinosaurs": {
         "art": "dinosaurs", "background": "#7cc9c0", "won": "dinosaurs", "music": "music/dinosaurs.ogg",
         "finale": ("#FF6F7FD0", "#FFB347FF"),
-        "island_top": 1.0,  # the plateau's height above the island picture's centre
+        "island_top": 0.95,  # the plateau's height above the island picture's centre
         "top_spot": "Stegosaurus",
         "left": ["Brontosaurus", "Triceratops", "Glyptodon"],
         "right": ["Spinosaurus", "TRex", "Mammouth", "Elasmosaurus"],
         # (template, name, x in the game block, y, extra settings)
         "creatures": [
-            ("Mussel", "Mussel 1", -11.6, SHORE_Y - 0.15, {}),
-            ("MusselAnimated", "Mussel 2", 13.9, SHORE_Y - 0.15, {}),
-            ("Nautilus", "Nautilus", 10.5, -3.6, {"NautilusMoving": {"x_offset": 2.5, "duration": 6}}),
+            ("Mussel", "Mussel 1", -7.7, SHORE_Y - 0.15, {}),
+            ("MusselAnimated", "Mussel 2", -3.4, SHORE_Y - 0.15, {}),
+            ("Nautilus", "Nautilus", -18.0, SHORE_Y - 0.75, {"NautilusMoving": {"x_offset": 1.2, "duration": 5}}),
         ],
     },
     "Australia": {
         "art": "australia", "background": "#86cdf0", "won": "australia", "music": "music/australia.ogg",
         "finale": ("#FF5C8AFF", "#FF9A3CFF"),
-        "island_top": 1.0,
+        "island_top": 0.95,
         "top_spot": "Koala",
         "left": ["Kangaroo", "Wombat", "Chamaleon"],
         "right": ["Platypus", "Echidna", "Lemur", "Kiwi"],
         "creatures": [
-            ("FlowerAustralia", "Flower 1", -15.6, SHORE_Y, {}),
-            ("FlowerAustralia", "Flower 2", 14.9, SHORE_Y, {}),
+            ("FlowerAustralia", "Flower 1", -7.7, SHORE_Y, {}),
+            ("FlowerAustralia", "Flower 2", -3.4, SHORE_Y, {}),
             ("Crab", "Crab", 9.0, SHORE_Y - 0.3, {"MovingCrab": {"x_offset": 1.6, "y_offset": 0}}),
         ],
         # Painted stones at the water's edge for the chameleon to sit on.
-        "colour_givers": [("red", -19.0), ("yellow", -17.4), ("blue", -9.2), ("purple", 8.2),
-                          ("orange", 17.9), ("green", 19.4)],
+        "colour_givers": [("red", -19.2), ("yellow", -17.8), ("blue", -16.4), ("purple", 17.2),
+                          ("orange", 18.5), ("green", 19.8)],
     },
     "Pole": {
         "art": "pole", "background": "#cfe6f2", "won": "pole", "music": "music/pole.ogg",
         "finale": ("#FF8FB8E6", "#FFC98AFF"),
-        "island_top": 1.0,
+        "sun_y": 2,  # a low polar sun at the finale
+        "island_top": 0.95,
         "top_spot": "Penguin",
         "left": ["PolarBear", "Reindeer", "ArcticFox"],
         "right": ["Seal", "Walrus", "SnowyOwl", "Puffin"],
         "creatures": [
-            ("Mussel", "Mussel 1", -11.6, SHORE_Y - 0.15, {}),
-            ("MusselAnimated", "Mussel 2", 14.2, SHORE_Y - 0.15, {}),
+            ("Mussel", "Mussel 1", -7.7, SHORE_Y - 0.15, {}),
+            ("MusselAnimated", "Mussel 2", -3.4, SHORE_Y - 0.15, {}),
         ],
     },
 }
@@ -164,17 +164,11 @@ def level_scene(level, spec, savana):
         ],
     })
     for template, name, x, y, settings in spec["creatures"]:
-        if not os.path.exists(f"assets/templates/{template}.json"):
-            print(f"{level}: no template {template} yet; {name} left out")
-            continue
         creature = {"template": template, "name": name, "position": [x, y, 0]}
         if settings:
             creature["set"] = settings
         game["children"].append(creature)
     for colour, x in spec.get("colour_givers", []):
-        if not os.path.exists(f"assets/templates/ColourGiver_{colour}.json"):
-            print(f"{level}: no template ColourGiver_{colour} yet; left out")
-            continue
         game["children"].append({"template": f"ColourGiver_{colour}", "name": f"Stone {colour}",
                                  "position": [x, SHORE_Y - 0.55, 0]})
 
@@ -195,6 +189,8 @@ def level_scene(level, spec, savana):
             c["value"] = spec["won"]
         if c["type"] == "SkyFinalAnimation":
             c["initialColorInHex"], c["finalColorInHex"] = spec["finale"]
+        if c["type"] == "SunFinalAnimation" and "sun_y" in spec:
+            c["sunY"] = spec["sun_y"]
     by_name(objects, "PlaylistController")["components"][0]["clips"] = [spec["music"]]
     return scene
 

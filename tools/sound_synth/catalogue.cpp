@@ -85,6 +85,18 @@ const Kind kKinds[] = {
     {"Platypus", 320, 1.0f, 0, 0, 3.0f, 4, 0.10f, 28, 0.4f, 900, 0.3f, 1, 0.3f},
     {"Lemur", 900, 1.4f, 8, 0.03f, 6.0f, 2, 0.05f, 0, 0, 1500, 0.14f, 2, 0.3f},
     {"Chamaleon", 600, 0.6f, 0, 0, 6.0f, 2, 0.10f, 0, 0, 1200, 0.08f, 2, 0.2f},
+    // The polar herd: the penguin honks in a reedy, rasping bray, the polar bear growls deep but
+    // rising, the seal barks in short falling "ork"s, the walrus bellows low and long, the arctic
+    // fox yips high and quick, the snowy owl hoots round and airy, the reindeer grunts, and the
+    // puffin purrs a low rolling growl.
+    {"Penguin", 480, 1.2f, 5, 0.02f, 1.2f, 8, 0.10f, 34, 0.25f, 1200, 0.13f, 3, 0.35f},
+    {"PolarBear", 95, 1.12f, 3, 0.02f, 2.0f, 7, 0.20f, 18, 0.3f, 420, 0.5f, 1, 1.0f},
+    {"Seal", 420, 0.75f, 0, 0, 1.8f, 6, 0.18f, 0, 0, 850, 0.1f, 3, 0.5f},
+    {"Walrus", 80, 0.85f, 3, 0.02f, 1.6f, 8, 0.08f, 9, 0.2f, 350, 0.7f, 1, 0.95f},
+    {"ArcticFox", 820, 1.5f, 0, 0, 3.0f, 4, 0.05f, 0, 0, 1600, 0.08f, 3, 0.3f},
+    {"SnowyOwl", 400, 0.92f, 4, 0.01f, 12.0f, 1, 0.08f, 0, 0, 0, 0.28f, 2, 0.35f},
+    {"Reindeer", 130, 0.8f, 0, 0, 2.0f, 6, 0.45f, 25, 0.35f, 450, 0.14f, 2, 0.75f},
+    {"Puffin", 170, 0.95f, 0, 0, 2.2f, 6, 0.15f, 32, 0.55f, 650, 0.45f, 1, 0.2f},
     {"Elephant", 350, 1.5f, 6, 0.03f, 1.6f, 7, 0.05f, 0, 0, 1000, 0.5f, 1, 1.0f},
     {"Crocodile", 100, 0.9f, 3, 0.02f, 2.0f, 6, 0.15f, 20, 0.4f, 420, 0.45f, 1, 0.8f},
     {"Zebra", 450, 1.35f, 7, 0.04f, 2.5f, 5, 0.12f, 0, 0, 1100, 0.16f, 3, 0.7f},
@@ -94,6 +106,12 @@ const Kind kKinds[] = {
     {"Rhino", 120, 0.85f, 3, 0.02f, 2.0f, 5, 0.45f, 0, 0, 500, 0.22f, 1, 0.95f},
     {"Lion", 120, 0.75f, 3, 0.02f, 2.0f, 6, 0.18f, 20, 0.3f, 480, 0.55f, 1, 0.85f},
 };
+
+const Kind& KindNamed(const std::string& name) {
+  for (const Kind& k : kKinds)
+    if (name == k.name) return k;
+  return kKinds[0];
+}
 
 Buf Syllable(const Kind& k, float dur, float pitchMul, float glide, Noise& nz) {
   const float f0 = k.f0 * pitchMul;
@@ -198,7 +216,7 @@ std::vector<Clip> BuildClips() {
     Add(out, dir + "step.wav", Step(k), kVoicePeak * 0.7f);
   }
   {
-    Kind generic = kKinds[11];  // a middling voice for animals without their own
+    Kind generic = KindNamed("Koala");  // a middling voice for animals without their own
     Add(out, "animals/blink.wav", Call(generic, CallKind::Idle), kVoicePeak * 0.6f);
     Add(out, "animals/step.wav", Step(generic), kVoicePeak * 0.6f);
     Add(out, "animals/call.wav", Call(generic, CallKind::Touch), kVoicePeak);
@@ -438,6 +456,38 @@ std::vector<Clip> BuildClips() {
   Add(out, "mussel/bubble.wav", Bubble(420, 0.12f), 0.3f);
   Add(out, "tap/start.wav", Blip(500, 700, 0.18f, 2.0f, 4), 0.3f);
   Add(out, "tap/stop.wav", Blip(700, 500, 0.18f, 2.0f, 4), 0.3f);
+  // A crab held still clicks its pincers twice; let go, it patters home on its little legs.
+  {
+    Noise nz(Hash("crab"));
+    Buf b;
+    for (int i = 0; i < 2; ++i) {
+      Buf c = Bell(i == 0 ? 1750.0f : 1950.0f, 0.07f, 0.012f, 0.2f);
+      Buf n = BandPass(WhiteNoise(0.05f, nz), 2400, 4);
+      ShapeDecay(n, 0.001f, 0.006f);
+      MixInto(c, n, 0, 0.5f);
+      MixInto(b, c, static_cast<float>(i) * 0.09f);
+    }
+    Add(out, "tap/crab_start.wav", b, 0.3f);
+    Buf r;
+    for (int i = 0; i < 7; ++i) {
+      Buf c = Bell(nz.Range(1300, 1700), 0.05f, 0.008f, 0.1f);
+      MixInto(r, c, static_cast<float>(i) * 0.045f, 1 - 0.1f * static_cast<float>(i));
+    }
+    LowPass(r, 3500);
+    Add(out, "tap/crab_stop.wav", r, 0.26f);
+  }
+  // A nautilus squeezed puffs out a soft bloop and a few bubbles; let go, one bubble floats up.
+  {
+    Noise nz(Hash("nautilus"));
+    Buf b = Tone(0.22f, [](float t) { return 200 + 260 * t / 0.22f; }, 3, 3);
+    ShapeAttackRelease(b, 0.02f, 0.14f);
+    LowPass(b, 1500);
+    for (int k = 0; k < 3; ++k) MixInto(b, Bubble(nz.Range(450, 700), 0.07f), 0.1f + 0.07f * static_cast<float>(k), 0.35f);
+    Add(out, "tap/nautilus_start.wav", b, 0.3f);
+    Buf u = Bubble(320, 0.2f, 1.6f);
+    LowPass(u, 2500);
+    Add(out, "tap/nautilus_stop.wav", u, 0.28f);
+  }
 
   // The finale.
   {
@@ -458,7 +508,7 @@ std::vector<Clip> BuildClips() {
     ShapeAttackRelease(b, 0.3f, 0.8f);
     Scale(b, 0.4f);
     for (int i = 0; i < 14; ++i) {
-      Kind v = kKinds[8];
+      Kind v = KindNamed("Kangaroo");
       v.f0 = nz.Range(280, 560);
       v.glide = nz.Range(1.1f, 1.4f);
       Buf s = Syllable(v, nz.Range(0.12f, 0.22f), 1, v.glide, nz);
