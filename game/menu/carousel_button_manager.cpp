@@ -27,10 +27,8 @@ void CarouselButtonManager::Press(int page) {
 }
 
 void CarouselButtonManager::StartPage(int page) {
-  if (page < 0 || page >= static_cast<int>(levels.size())) {
-    engine::Log::Warn("CarouselButtonManager: no level for page " + std::to_string(page));
-    return;
-  }
+  // The herd's page has no level of its own: its animals start theirs.
+  if (page < 0 || page >= static_cast<int>(levels.size()) || levels[static_cast<size_t>(page)].empty()) return;
   StartLevelFromMenu(levels[static_cast<size_t>(page)]);
 }
 

@@ -135,13 +135,14 @@ TEST_F(MainMenuTest, SwipesWalkThePagesAndStopAtBothEnds) {
   EXPECT_EQ(carousel->currentSelectedPage(), 1);
   Swipe(-100);
   Swipe(-100);
-  EXPECT_EQ(carousel->currentSelectedPage(), 3);
+  Swipe(-100);
+  EXPECT_EQ(carousel->currentSelectedPage(), 4) << "the herd's page, after the four levels";
   AudioBank::ClearFired();
   Swipe(-100);  // the last page: nothing further left
   Frames(30);
-  EXPECT_EQ(carousel->currentSelectedPage(), 3);
+  EXPECT_EQ(carousel->currentSelectedPage(), 4);
   EXPECT_EQ(Announcements(), 0);
-  EXPECT_NEAR(carousel->screenPosition, -3 * (carousel->wide + 40), 1.0f);
+  EXPECT_NEAR(carousel->screenPosition, -4 * (carousel->wide + 40), 1.0f);
 }
 
 // Only the lower 60 % of the screen swipes; the gate holds the strip still; a second finger
@@ -233,8 +234,8 @@ TEST_F(MainMenuTest, TheBackgroundFollowsThePage) {
   Image* backdrop = world().Find("Canvas/Backdrop")->GetComponent<Image>();
   ExpectColor(cam->backgroundColor, "#320030", "at start");
   ExpectColor(backdrop->color, "#320030", "the backdrop at start");
-  const char* colours[] = {"#320030", "#FF7B03", "#21A34B", "#1A8FD6"};
-  for (int page : {1, 2, 3, 2, 1, 0}) {
+  const char* colours[] = {"#320030", "#FF7B03", "#21A34B", "#1A8FD6", "#8E5BD6"};
+  for (int page : {1, 2, 3, 4, 2, 1, 0}) {
     carousel->ShowPage(page);
     Frames(35);
     ExpectColor(cam->backgroundColor, colours[page], "page " + std::to_string(page));

@@ -1,0 +1,23 @@
+// A menu animal's tap area: when the menu starts it gives the animal a button over 80 % of its
+// rectangle (made from buttonTemplate, or a plain invisible one); a tap starts the animal's level
+// at that kind of animal, with no saved scene restored.
+#pragma once
+
+#include <string>
+
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+
+namespace zoravel {
+
+class MainMenuButtonHandler : public engine::Component {
+ public:
+  std::string buttonTemplate;  // a template with a Button; "" for an invisible tap area
+  engine::Handle<engine::Button> button;
+
+  void Start() override;
+  void OnClick();
+};
+
+}  // namespace zoravel
