@@ -9,6 +9,7 @@
 #include "game/menu/level_start.h"
 #include "game/menu/load_position_from_menu.h"
 #include "game/menu/menu_animal_manager.h"
+#include "game/menu/select_level.h"
 #include "game/pictures/game_state_manager.h"
 
 namespace zoravel {
@@ -47,6 +48,10 @@ void MainMenuButtonHandler::Start() {
 void MainMenuButtonHandler::OnClick() {
   MenuAnimalManager* animal = GetComponent<MenuAnimalManager>();
   if (!animal) return;
+  // A finger that swiped the herd's page along is no tap on the animal it lifts over.
+  for (engine::Transform* t = transform().parent(); t; t = t->parent())
+    if (auto* carousel = t->object().GetComponent<SelectLevel>())
+      if (carousel->touchMoved()) return;
   const std::string* level = nullptr;
   switch (animal->levelIdentifier) {
     case AnimalIdentifier::Level::Savana: level = &SceneList::savana; break;

@@ -1,6 +1,7 @@
 // A menu animal's tap area: when the menu starts it gives the animal a button over 80 % of its
 // rectangle (made from buttonTemplate, or a plain invisible one); a tap starts the animal's level
-// at that kind of animal, with no saved scene restored.
+// at that kind of animal, with no saved scene restored. A finger that swiped the carousel holding
+// the herd is no tap.
 #pragma once
 
 #include <string>

@@ -91,10 +91,14 @@ void SelectLevel::Update() {
   }
   if (!trackedSeen) trackedFinger_ = -1;  // its touch went without an end
   if (press) {
+    pressX_ = press->position.x;
+    touchMoved_ = false;
     // Only a touch in the lower part of the screen may move the strip; one higher up never does.
     canSwipe = press->position.y < kPressArea * static_cast<float>(engine::Screen::height);
     if (canSwipe) mousePositionStartX = press->position.x;
   }
+  for (const engine::Touch* t : {held, lifted})
+    if (t && std::fabs(t->position.x - pressX_) >= 2) touchMoved_ = true;
   if (held && canSwipe) {
     mousePositionEndX = held->position.x;
     dragAmount = held->position.x - mousePositionStartX;

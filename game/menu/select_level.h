@@ -54,6 +54,9 @@ class SelectLevel : public engine::Component {
   // Turns page after page until `page` is shown, then announces it once.
   void ShowPage(int page);
   int pages() const { return static_cast<int>(introImages.size()); }
+  // Whether the finger that drives the strip (or drove it last) has slid 2 pixels or more since it
+  // went down: a button it lifts over was swiped across, not tapped.
+  bool touchMoved() const { return touchMoved_; }
 
  private:
   // The selected page as the paging model has it: -1 when none is.
@@ -64,6 +67,8 @@ class SelectLevel : public engine::Component {
   float PageStep() const { return wide + static_cast<float>(spaceBetweenProfileImages); }
   void PlacePicture(int i, float x, float y);
   int trackedFinger_ = -1;  // the finger that drives the strip, -1 while none is down
+  float pressX_ = 0;
+  bool touchMoved_ = false;
 };
 
 }  // namespace zoravel

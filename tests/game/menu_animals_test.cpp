@@ -16,6 +16,8 @@
 #include "game/menu/menu_animal_manager.h"
 #include "game/menu/menu_animal_shadow.h"
 #include "game/menu/menu_animals_collection.h"
+#include "game/menu/select_level.h"
+#include "engine/input/input.h"
 #include "game/pictures/game_state_manager.h"
 #include "support/render_fixture.h"
 #include "support/world_fixture.h"
@@ -220,6 +222,40 @@ TEST_F(MenuAnimalsTest, EachAnimalOpensItsLevelAtItself) {
     EXPECT_NEAR(boat->transform().position().x, target->transform().position().x, 0.5f) << "the boat at the animal";
     EXPECT_EQ(zoravel::GameStateManager::Instance().selectedType, 0) << "the choice is forgotten";
   }
+}
+
+// A finger that lands on an animal and swipes the herd's page away opens nothing; a finger that
+// lands on one and lifts opens its level.
+TEST_F(MenuAnimalsTest, ASwipeAcrossTheHerdOpensNoLevel) {
+  ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+  Frames(2);
+  auto* carousel = world().FindObjectOfType<zoravel::SelectLevel>();
+  carousel->ShowPage(4);
+  Frames(60);
+  auto centre = [](MenuAnimalManager* m) {
+    const Rect r = m->object().GetComponent<zoravel::MainMenuButtonHandler>()->button->object()
+                       .GetComponent<RectTransform>()->ScreenRect();
+    return Vec2{r.x + r.width / 2, r.y + r.height / 2};
+  };
+  MenuAnimalManager* penguin = Animal(AnimalIdentifier::Type::Penguin);
+  ASSERT_NE(penguin, nullptr);
+  Vec2 at = centre(penguin);
+  Input::FingerDown(0, at);
+  Frames(1);
+  for (int i = 1; i <= 4; ++i) {
+    Input::FingerMove(0, {at.x + 5.0f * static_cast<float>(i), at.y});  // 20 px: springs back
+    Frames(1);
+  }
+  Input::FingerUp(0, {at.x + 20, at.y});
+  Frames(30);
+  EXPECT_EQ(world().activeSceneName(), "MainMenu");
+  EXPECT_EQ(carousel->currentSelectedPage(), 4);
+  at = centre(penguin);
+  Input::FingerDown(0, at);
+  Frames(1);
+  Input::FingerUp(0, at);
+  for (int i = 0; i < 30 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
+  EXPECT_EQ(world().activeSceneName(), "Pole");
 }
 
 }  // namespace

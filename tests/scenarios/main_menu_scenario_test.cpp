@@ -1,7 +1,7 @@
 // The main menu from the game's start, played headless with scripted fingers: swipes through the
 // four pages and back (the background takes each page's colour), the page buttons that show their
-// page and then start its level, and the 30-pixel line between a drag that turns a page and one
-// that does not.
+// page and then start its level, the 30-pixel line between a drag that turns a page and one that
+// does not, and taps on the herd's animals.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +15,13 @@
 #include "engine/frontend/scenario.h"
 #include "engine/image/codecs.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "game/animals/animal_identifier.h"
+#include "game/menu/main_menu_button_handler.h"
+#include "game/menu/menu_animal_manager.h"
+#include "game/pictures/game_state_manager.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -92,6 +99,57 @@ TEST_F(MainMenuScenarioTest, ThirtyPixelsTurnNothingAndThirtyOneTurnAPage) {
   EXPECT_EQ(PageOfColour(Backdrop(shots.at("after_30"))), 0);
   EXPECT_EQ(PageOfColour(Backdrop(shots.at("after_31"))), 1);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
+}
+
+// From the start of the game with fingers: four swipes to the herd, a tap on one animal of each
+// level; the level opens with the camera and the boat at that animal, even right after the
+// gallery armed a picture's scene.
+TEST_F(MainMenuScenarioTest, ATappedMenuAnimalOpensItsLevelAtIt) {
+  struct Case {
+    zoravel::AnimalIdentifier::Type kind;
+    const char* level;
+  };
+  using Type = zoravel::AnimalIdentifier::Type;
+  for (Case c : {Case{Type::Penguin, "Pole"}, Case{Type::Kangaroo, "Australia"}, Case{Type::TRex, "Dinosaurs"},
+                 Case{Type::Giraffe, "Savana"}}) {
+    SCOPED_TRACE(c.level);
+    ASSERT_TRUE(world().LoadSceneNow("Boot"));
+    for (int i = 0; i < 60 && world().activeSceneName() != "MainMenu"; ++i) Frames(1);
+    Frames(5);
+    for (int swipe = 0; swipe < 4; ++swipe) {
+      engine::Input::FingerDown(0, {900, 275});
+      Frames(1);
+      for (int i = 1; i <= 8; ++i) {
+        engine::Input::FingerMove(0, {900.0f - 50.0f * static_cast<float>(i), 275});
+        Frames(1);
+      }
+      engine::Input::FingerUp(0, {500, 275});
+      Frames(20);
+    }
+    Frames(40);  // the herd's page has grown to its size
+    zoravel::GameStateManager::Instance().currentGameState = std::make_shared<zoravel::GameState>();
+    zoravel::MenuAnimalManager* animal = nullptr;
+    for (auto* m : world().FindObjectsOfType<zoravel::MenuAnimalManager>())
+      if (m->animalIdentifier == c.kind) animal = m;
+    ASSERT_NE(animal, nullptr);
+    const engine::Rect area =
+        animal->object().GetComponent<zoravel::MainMenuButtonHandler>()->button->object().GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::Vec2 at{area.x + area.width / 2, area.y + area.height / 2};
+    ASSERT_GT(at.x, 0);
+    ASSERT_LT(at.x, 1280);
+    engine::Input::FingerDown(1, at);
+    Frames(1);
+    engine::Input::FingerUp(1, at);
+    for (int i = 0; i < 60 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
+    ASSERT_EQ(world().activeSceneName(), c.level);
+    EXPECT_FALSE(zoravel::GameStateManager::Instance().currentGameState);
+    Frames(3);
+    float x = 0;
+    for (auto* a : world().FindObjectsOfType<zoravel::AnimalIdentifier>())
+      if (a->type == c.kind) x = a->transform().position().x;
+    EXPECT_NEAR(engine::Camera::main()->transform().position().x, x, 0.5f);
+    EXPECT_NEAR(world().Find("Boat")->transform().position().x, x, 0.5f);
+  }
 }
 
 }  // namespace
