@@ -45,6 +45,14 @@ void MainMenuButtonHandler::Start() {
   }
 }
 
+void MainMenuButtonHandler::Update() {
+  engine::Button* b = button.get();
+  const bool pressed = b && b->isPressed();
+  if (pressed == wasPressed_) return;
+  wasPressed_ = pressed;
+  object().SendMessage(pressed ? "OnStartTapping" : "OnStopTapping", {}, true);
+}
+
 void MainMenuButtonHandler::OnClick() {
   MenuAnimalManager* animal = GetComponent<MenuAnimalManager>();
   if (!animal) return;

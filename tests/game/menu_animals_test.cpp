@@ -251,9 +251,14 @@ TEST_F(MenuAnimalsTest, ASwipeAcrossTheHerdOpensNoLevel) {
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
   EXPECT_EQ(carousel->currentSelectedPage(), 4);
   at = centre(penguin);
+  LogCapture log;
   Input::FingerDown(0, at);
   Frames(1);
+  EXPECT_TRUE(log.Contains("startTapping"));
+  EXPECT_FALSE(log.Contains("stopTapping"));
   Input::FingerUp(0, at);
+  Frames(1);
+  EXPECT_TRUE(log.Contains("stopTapping"));
   for (int i = 0; i < 30 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
   EXPECT_EQ(world().activeSceneName(), "Pole");
 }
