@@ -1,5 +1,6 @@
 #include "game/menu/menu_animals_collection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
