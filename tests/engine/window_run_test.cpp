@@ -26,12 +26,17 @@ TEST(WindowRun, OpensDrawsTheMenuAndQuitsCleanly) {
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->width, 1280);
   EXPECT_EQ(frame->height, 720);
-  // The menu's sky at the top-left and an orange button in the middle.
-  const uint8_t* sky = frame->pixel(40, 200);
-  EXPECT_GT(sky[2], 200);
-  const uint8_t* button = frame->pixel(480, 400);
-  EXPECT_GT(button[0], 200);
-  EXPECT_LT(button[2], 120);
+  // The menu's night-purple background at the left and the snow of its first page, the pole, in the
+  // middle (counted from the top).
+  const uint8_t* night = frame->pixel(40, 400);
+  EXPECT_LT(night[0], 90);
+  EXPECT_LT(night[1], 40);
+  EXPECT_LT(night[2], 90);
+  EXPECT_GT(night[0], night[1]);
+  const uint8_t* snow = frame->pixel(420, 560);
+  EXPECT_GT(snow[0], 200);
+  EXPECT_GT(snow[1], 200);
+  EXPECT_GT(snow[2], 230);
   std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "engine/audio/audio.h"
@@ -13,7 +14,8 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "game/menu/plain_menu.h"
+#include "game/menu/button_events.h"
+#include "game/menu/carousel_button_manager.h"
 #include "game/app/preferences.h"
 #include "game/app/tweak_list.h"
 #include "game/pictures/enable_gallery.h"
@@ -397,11 +399,15 @@ TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
   Frames(3);
   ASSERT_NEAR(world().Find("Zebra")->transform().position().x, designed[2].second.x + 3, 1e-3f) << "the picture's scene";
 
-  // The level's own Home, then the menu's Savana.
+  // The level's own Home, then the menu's Savana page: its button shows it, a second press starts it.
   world().FindObjectOfType<CommandsManagerScript>()->OnHomeButtonClicked();
   RunUntilScene("MainMenu");
   ASSERT_EQ(world().activeSceneName(), "MainMenu");
-  world().FindObjectOfType<PlainMenu>()->OnSavanaButtonClicked();
+  Frames(1);
+  world().FindObjectOfType<CarouselButtonManager>()->OnPageButtonClicked(2);
+  Frames(1);
+  world().FindObjectOfType<CarouselButtonManager>()->OnPageButtonClicked(2);
+  Frames(1);
   RunUntilScene("Savana");
   ASSERT_EQ(world().activeSceneName(), "Savana");
   Frames(3);
@@ -413,25 +419,44 @@ TEST_F(GalleryTest, ALevelStartedFromTheMenuAfterPlayStartsAsDesigned) {
   }
 
   // Every level start of the menu forgets the picture's scene; the gallery button is no level start.
+  // A page's button starts its level on the second press (the first shows the page); the first
+  // page is shown when the menu opens, so one press starts it.
+  auto page = [](int p) {
+    return [p] {
+      for (int press = 0; press < (p == 0 ? 1 : 2); ++press) {
+        CarouselButtonManager* buttons = world().FindObjectOfType<CarouselButtonManager>();
+        ASSERT_NE(buttons, nullptr) << "press " << press << " of page " << p;
+        buttons->OnPageButtonClicked(p);
+        Frames(1);
+      }
+    };
+  };
   struct Case {
     const char* button;
-    void (PlainMenu::*press)();
+    std::function<void()> press;
     bool clears;
   };
-  const Case cases[] = {{"Savana", &PlainMenu::OnSavanaButtonClicked, true},
-                        {"Dinosaurs", &PlainMenu::OnDinosaursButtonClicked, true},
-                        {"Australia", &PlainMenu::OnAustraliaButtonClicked, true},
-                        {"Pole", &PlainMenu::OnPoleButtonClicked, true},
-                        {"Gallery", &PlainMenu::OnGalleryButtonClicked, false}};
+  const Case cases[] = {
+      {"Pole page", page(0), true},
+      {"Dinosaurs page", page(1), true},
+      {"Savana page", page(2), true},
+      {"Australia page", page(3), true},
+      {"Play sign", [] { world().FindObjectOfType<CarouselButtonManager>()->OnPlayButtonClicked(); }, true},
+      {"Savana", [] { world().FindObjectOfType<ButtonEvents>()->OnGameButtonClicked(); }, true},
+      {"Dinosaurs", [] { world().FindObjectOfType<ButtonEvents>()->OnDinosaursButtonClicked(); }, true},
+      {"Gallery", [] { world().FindObjectOfType<ButtonEvents>()->OnGalleryButtonClicked(); }, false}};
   for (const Case& c : cases) {
     // The scene change the previous press began would take the menu away again: look at once.
     ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
-    PlainMenu* menu = world().FindObjectOfType<PlainMenu>();
-    ASSERT_NE(menu, nullptr) << c.button;
+    Frames(1);
+    ASSERT_NE(world().FindObjectOfType<CarouselButtonManager>(), nullptr) << c.button;
     auto armed = std::make_shared<GameState>(saved);
     GameStateManager::Instance().currentGameState = armed;
-    (menu->*c.press)();
+    c.press();
     EXPECT_EQ(GameStateManager::Instance().currentGameState == nullptr, c.clears) << c.button;
+    // The press changes scene (a level, or the gallery) before the next one looks at the menu.
+    for (int i = 0; i < 10 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
+    EXPECT_NE(world().activeSceneName(), "MainMenu") << c.button;
   }
 }
 

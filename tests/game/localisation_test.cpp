@@ -70,9 +70,9 @@ TEST_F(LocalisationTest, AForcedLanguageWinsButTheDeviceStaysJapaneseForWhatAsks
   engine::Object* o = world().CreateObject("Title");
   auto* text = o->AddComponent<engine::Text>();
   auto* localise = o->AddComponent<LocaliseText>();
-  localise->LocalisedTextIdentifier = "menu_gallery";
+  localise->LocalisedTextIdentifier = "menu_savana";
   Frames(2);  // it applies itself 0.01 s after it is made
-  EXPECT_EQ(text->text, "Galerie");
+  EXPECT_EQ(text->text, "Savanne");
   EXPECT_EQ(text->language, "de");
 }
 

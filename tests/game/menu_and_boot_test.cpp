@@ -4,10 +4,12 @@
 
 #include "engine/core/log.h"
 #include "engine/services/fading_transition.h"
+#include "engine/services/links.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "game/app/preferences.h"
 #include "game/app/scene_loader.h"
+#include "game/grownup/parental_gate.h"
 #include "support/render_fixture.h"
 
 using namespace engine;
@@ -61,50 +63,68 @@ TEST_F(GameScenes, MenuButtonsChangeSceneWithAFadeAndAMissingSceneStays) {
   Frames(2);
   auto menu = Frame();
   Keep(menu, "main_menu");
-  // Friendly and readable: the title and labels drew dark letters over the light sky.
+  // Friendly and readable: the first page's name drew dark letters on its light ribbon.
   int dark = 0;
-  for (int x = 500; x < 780; ++x)
-    for (int y = 560; y < 660; ++y)
+  for (int x = 540; x < 740; ++x)
+    for (int y = 125; y < 160; ++y)
       if (PixelAt(menu, x, y).b < 140 && PixelAt(menu, x, y).r < 90) ++dark;
   EXPECT_GT(dark, 500);
   Object* version = world().Find("Canvas/Version");
   ASSERT_NE(version, nullptr);
 
   LogCapture log;
-  zoravel::SceneLoader::LoadScene("Credits");  // no such scene yet
+  zoravel::SceneLoader::LoadScene("Jungle");  // no such scene
   Frames(30);
   EXPECT_EQ(world().activeSceneName(), "MainMenu");
-  EXPECT_TRUE(log.Contains("\"Credits\""));
+  EXPECT_TRUE(log.Contains("\"Jungle\""));
   EXPECT_FALSE(FadingTransition::Instance().busy());
 
-  Vec2 savana = CentreOf("Canvas/Savana");
-  Input::FingerDown(1, savana);
+  // The first page is shown: a tap on its picture starts its level.
+  Vec2 pole = CentreOf("Canvas/Carousel/Pole");
+  Input::FingerDown(1, pole);
   Frames(1);
   Keep(Frame(), "main_menu_pressed");
-  Input::FingerUp(1, savana);
-  Frames(1);
+  Input::FingerUp(1, pole);
+  Frames(2);
   EXPECT_TRUE(FadingTransition::Instance().busy());
   bool faded = false;
-  ASSERT_TRUE(RunUntilScene("Savana", 60, &faded));
+  ASSERT_TRUE(RunUntilScene("Pole", 60, &faded));
   EXPECT_TRUE(faded);
 }
 
-// Every button of the menu leads somewhere a child can play and come back from: none opens a
-// test scene (developers open those with --scene).
+// Every button of the menu leads somewhere a child can play and come back from, or out of the game
+// behind the gate: none opens a test scene (developers open those with --scene). A page's button
+// shows its page first and starts its level when pressed again; a grown-up's button opens the gate,
+// answered right here.
 TEST_F(GameScenes, NoMenuButtonLeadsToATestScene) {
   zoravel::Preferences::SetBool("Gallery", true);  // every button on show
   ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
   std::vector<std::string> buttons;
   for (Button* b : world().FindObjectsOfType<Button>()) buttons.push_back(b->object().Path());
-  EXPECT_GE(buttons.size(), 2u);
+  EXPECT_GE(buttons.size(), 7u);  // four pages, Play, gallery, parents, more apps
   for (const std::string& path : buttons) {
     ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
     Frames(2);
-    Object* o = world().Find(path);
-    ASSERT_NE(o, nullptr) << path;
-    o->GetComponent<Button>()->Click();
-    for (int i = 0; i < 90 && world().activeSceneName() == "MainMenu"; ++i) Frames(1);
-    EXPECT_NE(world().activeSceneName(), "MainMenu") << path << " leads nowhere";
+    engine::Links::Clear();
+    for (int press = 0; press < 2 && world().activeSceneName() == "MainMenu"; ++press) {
+      Object* o = world().Find(path);
+      ASSERT_NE(o, nullptr) << path;
+      o->GetComponent<Button>()->Click();
+      Frames(30);
+      if (Object* gate = world().Find("Parent Gate(Clone)/Manager")) {
+        auto* g = gate->GetComponent<zoravel::ParentalGate>();
+        if (g && g->isOpen()) {
+          const int sum = g->first + g->second;
+          if (sum >= 10) gate->SendMessage("On" + std::to_string(sum / 10) + "Clicked", {}, true);
+          gate->SendMessage("On" + std::to_string(sum % 10) + "Clicked", {}, true);
+        }
+      }
+      for (int i = 0; i < 90 && world().activeSceneName() == "MainMenu" && engine::Links::requested().empty(); ++i)
+        Frames(1);
+      if (!engine::Links::requested().empty()) break;
+    }
+    EXPECT_TRUE(world().activeSceneName() != "MainMenu" || !engine::Links::requested().empty())
+        << path << " leads nowhere";
     EXPECT_NE(world().activeSceneName().rfind("FakeLevel", 0), 0u) << path << " opens " << world().activeSceneName();
   }
   KeyValueStore::Instance().DeleteAll();
