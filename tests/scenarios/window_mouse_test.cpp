@@ -1,6 +1,6 @@
 // The real program in a window on a virtual X display, played with the real mouse through the X
 // server: a dinosaur dragged from the island and dropped over the boat lands on it, and a click on
-// a flower taps it.
+// a flower taps it; swipes turn the menu's carousel and a click on a menu animal opens its level.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,6 +77,24 @@ TEST_F(WindowMouseTest, AClickOnAFlowerClosesIt) {
                                "xdotool click 1\n");
   EXPECT_NE(log.find("tap on \"Flower 2\""), std::string::npos) << log;
   EXPECT_EQ(log.find("stands on the pile"), std::string::npos) << "a click on a flower picks nothing up";
+}
+
+TEST_F(WindowMouseTest, MouseSwipesTurnTheMenuToItsHerdAndAClickOnAnAnimalOpensItsLevel) {
+  // Four swipes to the left, low on the window, turn the carousel from its first page to the herd
+  // page; a click in the middle of the herd's third row lands on an animal, whichever one the
+  // shuffle put there, and opens its level.
+  std::string mouse = "sleep 1.5\n";
+  for (int swipe = 0; swipe < 4; ++swipe) {
+    mouse += "xdotool mousemove --window $W 1000 445\nxdotool mousedown 1\n";
+    for (int i = 1; i <= 12; ++i) mouse += "xdotool mousemove --window $W " + std::to_string(1000 - 50 * i) + " 445\nsleep 0.016\n";
+    mouse += "xdotool mouseup 1\nsleep 0.8\n";
+  }
+  mouse += "xdotool mousemove --window $W 650 462\nsleep 0.2\nxdotool click 1\n";
+  const std::string log = Play("MainMenu", 720, mouse);
+  bool level = false;
+  for (const char* name : {"Savana", "Dinosaurs", "Australia", "Pole"})
+    level = level || log.find(std::string("scene \"") + name + "\" loaded") != std::string::npos;
+  EXPECT_TRUE(level) << log;
 }
 
 }  // namespace
