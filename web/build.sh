@@ -127,7 +127,7 @@ build_game() {
   export PKG_CONFIG_PATH=
   emcmake cmake -S . -B "$WEB_DIR" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DZORAVEL_TESTS=OFF -DZORAVEL_BENCH=OFF -DZORAVEL_WEB_PREFIX="$PREFIX" \
-    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX;/usr" >/dev/null
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >/dev/null
   cmake --build "$WEB_DIR" -j "$JOBS" --target zoravel_site
   log "the site is in $WEB_DIR/site"
 }

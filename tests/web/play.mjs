@@ -202,13 +202,24 @@ async function main() {
   await game.shot("two_on_the_boat");
   await checkOnBoat(herd, "is on the boat");
 
-  // 3. The weather button changes the weather: the sky is no longer the same.
+  // 3. The weather button changes the weather: the command bar shows the button of another
+  // weather, and the sky is no longer the same.
+  const weatherButtons = ["CloudButton", "RainButton", "SnowButton", "HailButton"];
+  async function shownWeather() {
+    const shown = [];
+    for (const b of weatherButtons) if ((await game.probe(b)).found) shown.push(b);
+    return shown.join(",");
+  }
+  const weatherBefore = await shownWeather();
   const before = await page.screenshot({ clip: { x: 0, y: 0, width: VIEW.width, height: VIEW.height / 3 } });
   await tap(WEATHER_BUTTON);
   await game.wait(150);
+  const weatherAfter = await shownWeather();
   const after = await page.screenshot({ clip: { x: 0, y: 0, width: VIEW.width, height: VIEW.height / 3 } });
   await game.shot("weather_changed");
-  check(!before.equals(after), "the weather button changes the weather");
+  note(`weather button before: ${weatherBefore || "none"}, after: ${weatherAfter || "none"}`);
+  check(weatherBefore !== "" && weatherAfter !== "" && weatherBefore !== weatherAfter && !before.equals(after),
+        "the weather button changes the weather");
 
   // 4. The camera button, then OK: a picture is stored (and sent on to IndexedDB).
   const savesBefore = await page.evaluate(() => Module.zoravelDataSaves);
@@ -222,21 +233,27 @@ async function main() {
     if (Date.now() > deadline) throw new Failure("the picture was never saved");
     await game.wait(5);
   }
+  const savedName = logs.map((l) => l.match(/picture (\S+) saved in/)).find((m) => m)[1];
+  note(`the picture is ${savedName}`);
   while (await page.evaluate(() => Module.zoravelDataSyncing() || false)) await page.waitForTimeout(50);
   check((await page.evaluate(() => Module.zoravelDataSaves)) > savesBefore, "the picture is stored in IndexedDB");
 
   // 5. After a reload the gallery shows the picture, and Play reopens its scene.
+  const logsBeforeReload = logs.length;
   await page.reload();
   await game.waitForScene("MainMenu");
   await game.wait(40);
+  check(await page.evaluate((name) => Module.FS.analyzePath("/data/" + name).exists, savedName),
+        "the picture is in the data folder again after the reload");
   await tap(GALLERY_BUTTON);
   await game.waitForScene("Gallery");
   await game.wait(90);
   await game.shot("gallery_after_reload");
-  check(logs.some((l) => /Loading picture|picture/.test(l)), "the gallery reads the stored picture");
   await tap(FIRST_PICTURE);
   await game.wait(90);
   await game.shot("picture_opened");
+  check(logs.slice(logsBeforeReload).some((l) => l.includes(`Loading picture from /data/${savedName}`)),
+        "the gallery shows the stored picture");
   await tap(PLAY_BUTTON);
   await game.waitForScene("Savana", 30000);
   await game.wait(90);
