@@ -37,17 +37,19 @@ add_sources() {
     echo "web: fetching Debian's source packages needs root (apt-get source)" >&2
     exit 1
   fi
-  # The same archives as the binary entries, for source packages.
+  # Debian's archives for this release (Debian 12: bookworm), for source packages.
+  local release
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
   cat >"$SOURCES_FILE" <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
+Suites: $release $release-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb-src
 URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
+Suites: $release-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
