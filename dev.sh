@@ -3,6 +3,8 @@
 #   ./dev.sh play [zoravel options]   install what is missing, build, start the game
 #   ./dev.sh test                     install what is missing, build with the sanitizers, run every test
 #   ./dev.sh build                    install what is missing and build
+#   ./dev.sh web                      install what is missing, build the browser version into build-web/site
+#   ./dev.sh web-test                 the browser version played with real touches in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,12 +14,19 @@ PACKAGES=(g++ cmake pkg-config make
   fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool)
 
+# The browser build's tools: Debian's emscripten, the tools that unpack and prepare Debian's source
+# packages of the libraries, the icon renderer, and Chromium with node for its test.
+WEB_PACKAGES=(emscripten nodejs chromium dpkg-dev tcl gcc libc6-dev cmake pkg-config make python3 librsvg2-bin
+  nlohmann-json3-dev fonts-sil-andika fonts-noto-cjk fonts-dejavu-core)
+
 BUILD_DIR=${ZORAVEL_BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  local wanted=("${PACKAGES[@]}")
+  [ $# -gt 0 ] && wanted=("$@")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -73,6 +82,18 @@ case "$cmd" in
     fi
     exec "$BUILD_DIR/zoravel" "$@"
     ;;
+  web)
+    install_missing "${WEB_PACKAGES[@]}"
+    web/build.sh
+    ;;
+  web-test)
+    install_missing "${WEB_PACKAGES[@]}"
+    # npm comes with node (Debian's npm package where node is Debian's own).
+    command -v npm >/dev/null || install_missing npm
+    web/build.sh
+    (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+    node tests/web/play.mjs build-web/site build-web/test
+    ;;
   test)
     install_missing
     build_sanitized
@@ -81,7 +102,7 @@ case "$cmd" in
     ctest --test-dir "$SANITIZE_DIR" --output-on-failure -j "$JOBS"
     ;;
   *)
-    echo "usage: ./dev.sh [play|test|build] [options]" >&2
+    echo "usage: ./dev.sh [play|test|build|web|web-test] [options]" >&2
     exit 2
     ;;
 esac

@@ -10,24 +10,25 @@
 // A routine can co_await another Routine, which then runs as a part of it.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
+
+#include "engine/core/coroutine.h"
 
 namespace engine {
 
 class Routine {
  public:
   struct promise_type {
-    std::coroutine_handle<> continuation;
+    coro::coroutine_handle<> continuation;
     uint64_t routineId = 0;  // the top-level routine this frame belongs to
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+      coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
         if (auto c = h.promise().continuation) return c;
-        return std::noop_coroutine();
+        return coro::noop_coroutine();
       }
       void await_resume() noexcept {}
     };
@@ -35,7 +36,7 @@ class Routine {
     void return_void() {}
     void unhandled_exception();
   };
-  using CoHandle = std::coroutine_handle<promise_type>;
+  using CoHandle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(CoHandle h) : h_(h) {}
@@ -47,7 +48,7 @@ class Routine {
 
   // As a part of another routine.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(CoHandle parent) noexcept {
+  coro::coroutine_handle<> await_suspend(CoHandle parent) noexcept {
     h_.promise().continuation = parent;
     h_.promise().routineId = parent.promise().routineId;
     return h_;

@@ -433,7 +433,7 @@ uint64_t World::StartRoutine(Component* owner, Routine r) {
   return routines_.count(id) ? id : 0;
 }
 
-void World::ResumeRoutine(uint64_t id, std::coroutine_handle<> h) {
+void World::ResumeRoutine(uint64_t id, coro::coroutine_handle<> h) {
   auto it = routines_.find(id);
   if (it == routines_.end()) return;  // stopped meanwhile
   Component* owner = it->second.owner.get();
@@ -471,7 +471,7 @@ void World::StopRoutinesOf(Component* owner) {
   for (uint64_t id : ids) StopRoutine(id);
 }
 
-void World::ScheduleResume(std::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly) {
+void World::ScheduleResume(coro::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly) {
   TimerEntry e;
   e.frame = inFrame_ ? Time::frameCount : Time::frameCount - 1;
   e.routineId = routineId;
@@ -480,7 +480,7 @@ void World::ScheduleResume(std::coroutine_handle<> h, uint64_t routineId, float 
   timers_.emplace(std::make_pair(due, ++timerSeq_), std::move(e));
 }
 
-void World::ScheduleEndOfFrame(std::coroutine_handle<> h, uint64_t routineId) { endOfFrame_.push_back({routineId, h}); }
+void World::ScheduleEndOfFrame(coro::coroutine_handle<> h, uint64_t routineId) { endOfFrame_.push_back({routineId, h}); }
 
 void World::RunTimers() {
   std::vector<std::pair<std::pair<double, uint64_t>, TimerEntry>> later;

@@ -21,7 +21,6 @@
 // created it (scene load, Instantiate, AddComponent); Start comes in the next Start pass.
 #pragma once
 
-#include <coroutine>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/coroutine.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -131,8 +131,8 @@ class World {
   uint64_t StartRoutine(Component* owner, Routine r);
   void StopRoutine(uint64_t id);
   void StopRoutinesOf(Component* owner);
-  void ScheduleResume(std::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly);
-  void ScheduleEndOfFrame(std::coroutine_handle<> h, uint64_t routineId);
+  void ScheduleResume(coro::coroutine_handle<> h, uint64_t routineId, float delay, bool nextFrameOnly);
+  void ScheduleEndOfFrame(coro::coroutine_handle<> h, uint64_t routineId);
   size_t pendingTimerCount() const { return timers_.size(); }
 
   // ---- used by Object ----
@@ -178,7 +178,7 @@ class World {
     Handle<Component> owner;
     std::string method;  // a delayed call, or empty for a routine resumption
     uint64_t routineId = 0;
-    std::coroutine_handle<> resume;
+    coro::coroutine_handle<> resume;
     Handle<Object> destroyTarget;  // DestroyAfter
   };
   struct RoutineRecord {
@@ -189,7 +189,7 @@ class World {
   };
 
   void RunTimers();
-  void ResumeRoutine(uint64_t id, std::coroutine_handle<> h);
+  void ResumeRoutine(uint64_t id, coro::coroutine_handle<> h);
   void FinishRoutine(uint64_t id);
   void RunEndOfFrameRoutines();
   void DestroyMarked();
@@ -252,7 +252,7 @@ class World {
   uint64_t timerSeq_ = 0;
   std::unordered_map<uint64_t, RoutineRecord> routines_;
   uint64_t routineSeq_ = 0;
-  std::vector<std::pair<uint64_t, std::coroutine_handle<>>> endOfFrame_;
+  std::vector<std::pair<uint64_t, coro::coroutine_handle<>>> endOfFrame_;
   std::vector<System*> systems_;
   std::vector<std::pair<int, System*>> systemOrder_;
   std::string activeScene_;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/frontend/frame_loop.h"
 #include "engine/frontend/launch.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
@@ -69,9 +71,15 @@ bool StartVideo() {
   return true;
 }
 
+// The window and the game in it. Start opens both, Step runs one frame (the frame loop calls it,
+// see frame_loop.h), Stop closes them.
 class WindowFrontend {
  public:
-  int Run(const LaunchOptions& options);
+  bool Start(const LaunchOptions& options);
+  // Handles what happened since the last frame, then runs and shows one frame. False once the game
+  // should end (the window closed, or the frames asked for are done).
+  bool Step();
+  void Stop();
 
  private:
   void UpdateScreenSize();
@@ -86,6 +94,9 @@ class WindowFrontend {
   bool running_ = true;
   bool mouseDown_ = false;
   bool away_ = false;
+  int framesLeft_ = -1;
+  std::string outDir_;
+  Uint64 last_ = 0;
 };
 
 void WindowFrontend::UpdateScreenSize() {
@@ -189,18 +200,19 @@ void WindowFrontend::Handle(const SDL_Event& e) {
   }
 }
 
-int WindowFrontend::Run(const LaunchOptions& options) {
+bool WindowFrontend::Start(const LaunchOptions& options) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Zoravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!window_) {
     Log::Error("cannot open a window: ", SDL_GetError());
-    return 1;
+    return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 180);
   if (!RenderDevice::InitForWindow(window_)) {
     SDL_DestroyWindow(window_);
-    return 1;
+    window_ = nullptr;
+    return false;
   }
   UpdateScreenSize();
   // A played game draws new numbers each time it starts (the parental gate's questions above all).
@@ -213,32 +225,34 @@ int WindowFrontend::Run(const LaunchOptions& options) {
   if (!StartGame(o)) {
     RenderDevice::Shutdown();
     SDL_DestroyWindow(window_);
-    return 1;
+    window_ = nullptr;
+    return false;
   }
   UpdateScreenSize();  // StartGame set the size from the options
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  const double frame = 1.0 / 60.0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  int framesLeft = options.frames;  // -1: until the window closes
-  while (running_ && framesLeft != 0) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
-    if (!running_) break;
-    Uint64 now = SDL_GetPerformanceCounter();
-    double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
-    // 60 frames a second: vsync paces us where the display runs at 60 Hz, the limiter elsewhere.
-    if (elapsed < frame - 0.0005) {
-      SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000.0 * 0.9));
-      continue;
-    }
-    last = now;
-    World::Get().Frame(static_cast<float>(std::min(elapsed, 0.1)));
-    if (framesLeft > 0 && --framesLeft == 0 && !options.outDir.empty() && Screenshots::writePng) {
-      auto shot = std::filesystem::path(options.outDir) / "last_frame.png";
-      if (Screenshots::writePng(shot)) Log::Info("the last frame is in ", shot.string());
-    }
-    if (Screen::HasArea()) RenderDevice::Present();
+  framesLeft_ = options.frames;  // -1: until the window closes
+  outDir_ = options.outDir;
+  last_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+bool WindowFrontend::Step() {
+  if (!running_ || framesLeft_ == 0) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e);
+  if (!running_) return false;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double elapsed = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  last_ = now;
+  World::Get().Frame(static_cast<float>(std::min(elapsed, 0.1)));
+  if (framesLeft_ > 0 && --framesLeft_ == 0 && !outDir_.empty() && Screenshots::writePng) {
+    auto shot = std::filesystem::path(outDir_) / "last_frame.png";
+    if (Screenshots::writePng(shot)) Log::Info("the last frame is in ", shot.string());
   }
+  if (Screen::HasArea()) RenderDevice::Present();
+  return running_ && framesLeft_ != 0;
+}
+
+void WindowFrontend::Stop() {
   Log::Info("window closed");
   // Objects go while everything they hold on to still exists (textures, handles).
   FinishPendingSaves();
@@ -246,22 +260,34 @@ int WindowFrontend::Run(const LaunchOptions& options) {
   RenderDevice::Shutdown();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
-  return 0;
 }
 
 }  // namespace
 
 bool DisplayAvailable() { return StartVideo(); }
 
-int RunWindow(const LaunchOptions& options) {
+int RunWindow(const LaunchOptions& givenOptions) {
   if (!StartVideo()) {
     Log::Error("no display: ", SDL_GetError());
     return 1;
   }
-  int code = WindowFrontend().Run(options);
-  SDL_Quit();
-  g_videoUp = false;
-  return code;
+  LaunchOptions options = givenOptions;
+  ApplyHostDefaults(options);
+  // Lives until the loop's last frame: in the browser that is long after this returns.
+  auto* frontend = new WindowFrontend();
+  if (!frontend->Start(options)) {
+    delete frontend;
+    SDL_Quit();
+    g_videoUp = false;
+    return 1;
+  }
+  return RunFrameLoop([frontend] { return frontend->Step(); },
+                      [frontend] {
+                        frontend->Stop();
+                        delete frontend;
+                        SDL_Quit();
+                        g_videoUp = false;
+                      });
 }
 
 }  // namespace engine

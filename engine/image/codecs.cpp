@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -169,6 +170,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
     ::fsync(dir);
     ::close(dir);
   }
+  Host::DataWritten();
   return true;
 }
 

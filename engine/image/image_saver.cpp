@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/image/screen_capture.h"
@@ -27,7 +28,8 @@ struct Done {
   ImageSaver::Callback done;
 };
 
-// One worker thread, started on first use and joined when the program ends.
+// One worker thread, started on first use and joined when the program ends. Where the host has no
+// threads, each job is done when it is pushed; its completion is still delivered after the frame.
 class Worker {
  public:
   ~Worker() {
@@ -39,6 +41,12 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
   void Push(Job job) {
+    if (!Host::HasThreads()) {
+      Done done = Do(job);
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_.push_back(std::move(done));
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(std::move(job));
@@ -77,17 +85,22 @@ class Worker {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      bool ok = false;
-      if (job.work) ok = job.work();
-      else if (auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt) ok = WriteFileAtomically(job.path, *bytes);
-      else Log::Error("cannot encode the picture for ", job.path.string());
+      Done done = Do(job);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        finished_.push_back({ok, job.path, std::move(job.done)});
+        finished_.push_back(std::move(done));
         --outstanding_;
       }
       idle_.notify_all();
     }
+  }
+
+  static Done Do(Job& job) {
+    bool ok = false;
+    if (job.work) ok = job.work();
+    else if (auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt) ok = WriteFileAtomically(job.path, *bytes);
+    else Log::Error("cannot encode the picture for ", job.path.string());
+    return {ok, job.path, std::move(job.done)};
   }
 
   std::mutex mutex_;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/font_files.h"
 #include "engine/input/screen.h"
 #include "engine/render/texture.h"
 
@@ -19,13 +19,10 @@ namespace engine {
 
 namespace {
 
-struct Face {
-  std::string file;
-  int index = 0;
-};
+
 
 struct State {
-  std::map<std::string, std::optional<Face>> faces;
+  std::map<std::string, std::optional<FontFile>> faces;
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> warned;
 };
@@ -39,38 +36,9 @@ const char* kChinese = "Noto Sans CJK SC";
 const char* kJapanese = "Noto Sans CJK JP";
 const char* kFallback = "DejaVu Sans";
 
-std::optional<Face> Lookup(const std::string& family) {
-  if (!FcInit()) return std::nullopt;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (!pat) return std::nullopt;
-  FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  std::optional<Face> face;
-  if (match) {
-    FcChar8* file = nullptr;
-    FcChar8* got = nullptr;
-    int index = 0;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
-      // fontconfig always answers something; only take the family asked for.
-      bool same = false;
-      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
-        if (strcasecmp(reinterpret_cast<const char*>(got), family.c_str()) == 0) same = true;
-      if (same) face = Face{reinterpret_cast<const char*>(file), index};
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  return face;
-}
-
-const std::optional<Face>& FaceOf(const std::string& family) {
+const std::optional<FontFile>& FaceOf(const std::string& family) {
   auto it = S().faces.find(family);
-  if (it == S().faces.end()) it = S().faces.emplace(family, Lookup(family)).first;
+  if (it == S().faces.end()) it = S().faces.emplace(family, FindFontFile(family)).first;
   return it->second;
 }
 
@@ -172,7 +140,7 @@ void Fonts::Shutdown() {
   Clear();
   S().faces.clear();
   while (TTF_WasInit() > 0) TTF_Quit();
-  FcFini();
+  CloseFontFinder();
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +231,7 @@ bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes) {
                std::strerror(error), ")");
     return false;
   }
+  Host::DataWritten();
   return true;
 }
 
@@ -248,6 +250,7 @@ bool DataFolder::DeleteFile(const fs::path& p) {
     Log::Error("DataFolder::DeleteFile: cannot delete ", target.string(), " (", ec.message(), ")");
     return false;
   }
+  Host::DataWritten();
   return true;
 }
 

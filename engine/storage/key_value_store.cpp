@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/host.h"
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
 
@@ -337,6 +338,7 @@ bool KeyValueStore::Put(const std::string& key, Value value) {
     }
   }
   cache_[key] = std::move(value);
+  if (db_) Host::DataWritten();
   return true;
 }
 
@@ -356,6 +358,7 @@ bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::str
     }
   }
   for (const auto& [key, value] : values) cache_[key] = value;
+  if (db_) Host::DataWritten();
   return true;
 }
 

@@ -1,0 +1,10 @@
+#include "engine/core/host.h"
+
+namespace engine {
+
+bool Host::HasThreads() { return true; }
+
+// Files are synced to the disk as they are written.
+void Host::DataWritten() {}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#include "engine/core/host.h"
+
+#include <emscripten.h>
+
+namespace engine {
+
+bool Host::HasThreads() { return false; }
+
+// The page's script (the data folder's start-up code) sends the folder to IndexedDB.
+void Host::DataWritten() {
+  EM_ASM({
+    if (Module["zoravelDataWritten"]) Module["zoravelDataWritten"]();
+  });
+}
+
+}  // namespace engine
