@@ -19,8 +19,12 @@ const url = `http://127.0.0.1:${port}/`;
 const VIEW = { width: 640, height: 360 };
 const SCALE = 2;
 // Buttons of the game's layout at that size (pixels from the bottom left).
-const SAVANNA_BUTTON = [420, 472];
-const GALLERY_BUTTON = [640, 225];
+// The menu's carousel: the page to the right of the one shown, and the one shown. A tap on the
+// right one brings it to the middle; a tap on the one in the middle starts its level. The pages
+// run "Pole", "Dinosaurs", "Savana", ...
+const NEXT_PAGE = [1150, 275];
+const SHOWN_PAGE = [640, 275];
+const GALLERY_BUTTON = [1195, 635];
 const FIRST_PICTURE = [210, 455];
 const PLAY_BUTTON = [790, 70];
 const OK_BUTTON = [790, 70];
@@ -126,6 +130,13 @@ async function main() {
       type,
       touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
     });
+  // From the menu's first page to "Savana": two pages along, then its picture again.
+  async function startSavana() {
+    for (const at of [NEXT_PAGE, NEXT_PAGE, SHOWN_PAGE]) {
+      await tap(at);
+      await game.wait(40);
+    }
+  }
   async function tap(at) {
     const p = { ...pagePoint(at), id: 1 };
     await touch("touchStart", [p]);
@@ -190,7 +201,7 @@ async function main() {
   // sound back until the page is touched, and it must be running after that first touch (headless
   // Chromium lets it run before, so the wait itself is not seen here).
   note(`sound before the first touch: ${await audioState()}`);
-  await tap(SAVANNA_BUTTON);
+  await startSavana();
   await game.wait(10);
   check((await audioState()) === "running", "the sound starts with the first touch");
   await game.waitForScene("Savana");
@@ -276,7 +287,7 @@ async function main() {
   await game.waitForScene("MainMenu");
   await game.wait(40);
   await game.shot("offline_menu");
-  await tap(SAVANNA_BUTTON);
+  await startSavana();
   await game.waitForScene("Savana");
   await game.wait(60);
   await game.shot("offline_savana");
