@@ -4,7 +4,7 @@
 # folder. A library is built again when its version, its recipe or a library before it changes.
 
 # In the order they depend on each other.
-WEB_LIBS=(zlib libpng1.6 libogg libvorbis freetype libsdl2 libjpeg-turbo libsdl2-image libsdl2-ttf
+WEB_LIBS=(zlib libpng1.6 libogg libvorbis libtheora freetype libsdl2 libjpeg-turbo libsdl2-image libsdl2-ttf
   libsdl2-mixer box2d sqlite3)
 
 WEB_CFLAGS="-O2"
@@ -80,6 +80,12 @@ build_libogg() {
 
 build_libvorbis() {
   web_configure "$1" --with-ogg="$PREFIX" --disable-oggtest --disable-docs --disable-examples
+}
+
+build_libtheora() {
+  # The decoder only (the trailers are encoded by the desktop's tool), in plain C: no x86 assembly.
+  web_configure "$1" --with-ogg="$PREFIX" --with-vorbis="$PREFIX" --disable-encode --disable-asm --disable-examples \
+    --disable-oggtest --disable-vorbistest --disable-sdltest --disable-spec --disable-doc
 }
 
 build_freetype() {

@@ -1,6 +1,7 @@
 // Pictures in memory: 8-bit RGBA pixels, rows top to bottom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -20,4 +20,10 @@ void Preferences::Toggle(const std::string& key) { Store().SetInt(key, GetBool(k
 
 std::string Preferences::GetBoolString(const std::string& key) { return GetBool(key) ? "true" : "false"; }
 
+int Preferences::GetInt(const std::string& key, int def) { return Store().GetInt(key, def); }
+
+void Preferences::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
+
+void Preferences::Save() { Store().Save(); }
+
 }  // namespace zoravel

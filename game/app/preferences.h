@@ -1,4 +1,5 @@
-// Booleans in the persistent key-value store: an integer entry, 1 is true, anything else false.
+// Booleans in the persistent key-value store: an integer entry, 1 is true, anything else false; and
+// plain integers (counters).
 #pragma once
 
 #include <string>
@@ -12,6 +13,10 @@ struct Preferences {
   static void SetBool(const std::string& key, bool value);
   static void Toggle(const std::string& key);
   static std::string GetBoolString(const std::string& key);
+  static int GetInt(const std::string& key, int def = 0);
+  static void SetInt(const std::string& key, int value);
+  // Every write is durable when it returns; said where the game means it.
+  static void Save();
 };
 
 }  // namespace zoravel

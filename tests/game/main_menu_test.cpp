@@ -4,21 +4,26 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_bank.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/services/links.h"
+#include "engine/storage/key_value_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/video/video_player.h"
 #include "game/app/global_vars.h"
 #include "game/app/preferences.h"
 #include "game/grownup/app_links.h"
 #include "game/grownup/parental_gate.h"
+#include "game/grownup/trailer_manager.h"
 #include "game/menu/ancillary_objects_in_main_menu.h"
 #include "game/menu/carousel_button_manager.h"
 #include "game/menu/select_level.h"
 #include "game/pictures/game_state_manager.h"
+#include "support/trailer_away.h"
 #include "support/render_fixture.h"
 
 using namespace engine;
@@ -35,6 +40,7 @@ class MainMenuTest : public testing_support::RenderTest {
   void OpenMenu(int w = 1280, int h = 720) {
     Screen::SetSize(w, h);
     zoravel::Preferences::SetBool("Gallery", true);  // the gallery button on show
+    testing_support::KeepTheTrailerAway();
     ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
     Frames(2);
     carousel = world().FindObjectOfType<SelectLevel>();
@@ -94,6 +100,38 @@ class MainMenuTest : public testing_support::RenderTest {
 
 // A drag must pass 30 pixels to turn a page, and it turns while the finger is still down; one
 // page per touch however far it goes; shorter drags spring back.
+// The menu as it ships carries the trailer pop-up: hidden at the first three starts, on show at the
+// fourth, its picture moving.
+TEST_F(MainMenuTest, TheFourthStartOfTheMenuShowsTheTrailer) {
+  engine::KeyValueStore::Instance().DeleteAll();
+  for (int start = 1; start <= 4; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
+    Frames(2);
+    auto* trailer = world().FindObjectOfType<zoravel::TrailerManager>();
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_EQ(trailer->isShown(), start == 4);
+  }
+  // The video's own rectangle on the screen, a second apart (y up on the screen, down in the frame).
+  auto* player = world().FindObjectOfType<engine::VideoPlayer>();
+  ASSERT_NE(player, nullptr);
+  engine::Object* picture = player->targetImage ? &player->targetImage->object() : &player->object();
+  Frames(60);  // the pop-up has slid in
+  const engine::Rect r = picture->GetComponent<engine::RectTransform>()->ScreenRect();
+  auto inside = [&r](const engine::Bitmap& f) {
+    std::vector<uint8_t> out;
+    for (int y = std::max(0, int(f.height - r.y - r.height)); y < std::min(f.height, int(f.height - r.y)); y += 4)
+      for (int x = std::max(0, int(r.x)); x < std::min(f.width, int(r.x + r.width)); x += 4)
+        out.insert(out.end(), f.pixel(x, y), f.pixel(x, y) + 3);
+    return out;
+  };
+  const std::vector<uint8_t> early = inside(Frame());
+  Frames(60);
+  const std::vector<uint8_t> later = inside(Frame());
+  ASSERT_GT(early.size(), 300u) << "the video is on the screen";
+  EXPECT_NE(early, later) << "its picture moves";
+}
+
 TEST_F(MainMenuTest, ADragTurnsAPageOnlyPastThirtyPixels) {
   struct Case {
     float dx;

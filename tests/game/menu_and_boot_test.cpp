@@ -10,6 +10,7 @@
 #include "game/app/preferences.h"
 #include "game/app/scene_loader.h"
 #include "game/grownup/parental_gate.h"
+#include "support/trailer_away.h"
 #include "support/render_fixture.h"
 
 using namespace engine;
@@ -100,9 +101,12 @@ TEST_F(GameScenes, NoMenuButtonLeadsToATestScene) {
   zoravel::Preferences::SetBool("Gallery", true);  // every button on show
   ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
   std::vector<std::string> buttons;
-  for (Button* b : world().FindObjectsOfType<Button>()) buttons.push_back(b->object().Path());
+  // (The trailer pop-up's buttons lie hidden until it is due; its own tests press them.)
+  for (Button* b : world().FindObjectsOfType<Button>())
+    if (b->object().Path().rfind("TrailerPopup/", 0) != 0) buttons.push_back(b->object().Path());
   EXPECT_GE(buttons.size(), 7u);  // four pages, Play, gallery, parents, more apps
   for (const std::string& path : buttons) {
+    testing_support::KeepTheTrailerAway();
     ASSERT_TRUE(world().LoadSceneNow("MainMenu"));
     Frames(2);
     engine::Links::Clear();

@@ -22,6 +22,7 @@
 #include "game/menu/main_menu_button_handler.h"
 #include "game/menu/menu_animal_manager.h"
 #include "game/pictures/game_state_manager.h"
+#include "support/trailer_away.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -113,6 +114,7 @@ TEST_F(MainMenuScenarioTest, ATappedMenuAnimalOpensItsLevelAtIt) {
   for (Case c : {Case{Type::Penguin, "Pole"}, Case{Type::Kangaroo, "Australia"}, Case{Type::TRex, "Dinosaurs"},
                  Case{Type::Giraffe, "Savana"}}) {
     SCOPED_TRACE(c.level);
+    testing_support::KeepTheTrailerAway();
     ASSERT_TRUE(world().LoadSceneNow("Boot"));
     for (int i = 0; i < 60 && world().activeSceneName() != "MainMenu"; ++i) Frames(1);
     Frames(5);
