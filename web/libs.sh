@@ -84,8 +84,14 @@ build_libvorbis() {
 
 build_libtheora() {
   # The decoder only (the trailers are encoded by the desktop's tool), in plain C: no x86 assembly.
-  web_configure "$1" --with-ogg="$PREFIX" --with-vorbis="$PREFIX" --disable-encode --disable-asm --disable-examples \
-    --disable-oggtest --disable-vorbistest --disable-sdltest --disable-spec --disable-doc
+  # Only the library, its headers and its pkg-config files: its documentation does not build here.
+  local build=$1 src=$PWD
+  mkdir -p "$build"
+  (cd "$build" && CFLAGS="$WEB_CFLAGS" emconfigure "$src/configure" --host=wasm32-unknown-none --prefix="$PREFIX" \
+    --disable-shared --enable-static --with-ogg="$PREFIX" --disable-encode --disable-asm --disable-examples \
+    --disable-oggtest --disable-vorbistest --disable-sdltest --disable-spec &&
+    emmake make -C lib -j "$JOBS" && emmake make -C lib install && emmake make -C include install &&
+    emmake make install-pkgconfigDATA)
 }
 
 build_freetype() {
