@@ -56,18 +56,6 @@ float Curve::Apply(float t) const {
 
 void ValueTimeline::Evaluate(float t, float out[4]) const {
   if (keys.empty()) return;
-  if (memoKeys_ == keys.data() && memoCount_ == keys.size() && memoTime_ == t) {
-    for (int i = 0; i < 4; ++i) out[i] = memoValue_[i];
-    return;
-  }
-  EvaluateKeys(t, out);
-  memoKeys_ = keys.data();
-  memoCount_ = keys.size();
-  memoTime_ = t;
-  for (int i = 0; i < 4; ++i) memoValue_[i] = out[i];
-}
-
-void ValueTimeline::EvaluateKeys(float t, float out[4]) const {
   // The last key at or before t.
   auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
   if (it == keys.begin()) {

@@ -104,15 +104,6 @@ struct ValueTimeline {
   std::vector<Keyframe> keys;
   // The value at time t, into out[0..3].
   void Evaluate(float t, float out[4]) const;
-
- private:
-  void EvaluateKeys(float t, float out[4]) const;
-  // The last value read: figures of one kind playing the same animation in step (a herd that
-  // landed together) ask for the same time one after the other.
-  mutable const Keyframe* memoKeys_ = nullptr;
-  mutable size_t memoCount_ = 0;
-  mutable float memoTime_ = 0;
-  mutable float memoValue_[4] = {0, 0, 0, 0};
 };
 
 struct AttachmentTimeline {
