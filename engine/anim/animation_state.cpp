@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 
@@ -236,7 +238,66 @@ float AnimationState::AnimationTime(const Entry& e) {
   return std::min(t, d);
 }
 
+namespace {
+// The last pose worked out for each figure data: a herd of one kind playing the same animation in
+// step (they landed together) takes it as it stands instead of working it out again.
+struct PoseMemo {
+  std::shared_ptr<const SkeletonData> data;  // kept, so that its address names no other
+  std::vector<uint64_t> key;
+  std::unique_ptr<Skeleton> pose;
+};
+std::unordered_map<const SkeletonData*, PoseMemo>& PoseMemos() {
+  static std::unordered_map<const SkeletonData*, PoseMemo> memos;
+  return memos;
+}
+constexpr size_t kMaxPoseMemos = 256;
+
+uint64_t Bits(float f) {
+  uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+uint64_t Bits(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+}  // namespace
+
+void AnimationState::PoseKey(const Skeleton& sk, std::vector<uint64_t>& key) const {
+  key.clear();
+  key.push_back(Bits(&sk.data()));
+  for (const Track& tr : tracks_) {
+    if (!tr.current || tr.current->time < 0) {
+      key.push_back(0);
+      continue;
+    }
+    const Entry& cur = *tr.current;
+    key.insert(key.end(), {1, Bits(cur.animation), uint64_t(cur.loop), Bits(cur.time)});
+    if (cur.from)
+      key.insert(key.end(), {Bits(cur.from->animation), uint64_t(cur.from->loop), Bits(cur.from->time), Bits(cur.mixTime),
+                             Bits(cur.mixDuration)});
+    else
+      key.push_back(0);
+  }
+}
+
 void AnimationState::Apply(Skeleton& sk) const {
+  static std::vector<uint64_t> key;
+  PoseKey(sk, key);
+  auto& memos = PoseMemos();
+  if (auto it = memos.find(data_.get()); it != memos.end() && it->second.pose && it->second.key == key) {
+    sk.CopyPose(*it->second.pose);
+    return;
+  }
+  ApplyTracks(sk);
+  if (memos.size() >= kMaxPoseMemos && !memos.count(data_.get())) memos.clear();
+  PoseMemo& memo = memos[data_.get()];
+  memo.data = data_;
+  memo.key = key;
+  if (memo.pose && &memo.pose->data() == &sk.data())
+    memo.pose->CopyPose(sk);
+  else
+    memo.pose = std::make_unique<Skeleton>(sk);
+}
+
+void AnimationState::ApplyTracks(Skeleton& sk) const {
   sk.SetToSetupPose();
   const SkeletonData& data = *data_;
   auto& bones = sk.bones();

@@ -12,6 +12,7 @@
 // - Tracks apply in increasing order; what a higher track keys replaces the lower tracks' pose.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class AnimationState {
   void Begin(int track, std::unique_ptr<Entry> entry, std::vector<AnimationNotice>& notices);
   void Advance(int track, Entry& e, float from, float to, std::vector<AnimationNotice>& notices) const;
   static float AnimationTime(const Entry& e);
+  void ApplyTracks(Skeleton& skeleton) const;
+  // What the pose depends on: the figure's data and, track by track, the animations, their
+  // clocks and the fade between them, bit for bit.
+  void PoseKey(const Skeleton& skeleton, std::vector<uint64_t>& key) const;
 
   std::shared_ptr<const SkeletonData> data_;
   std::vector<Track> tracks_;

@@ -45,6 +45,12 @@ class Skeleton {
   const std::vector<SlotPose>& slots() const { return slots_; }
 
   void SetToSetupPose();
+  // Takes the local and world pose of another figure made from the same data.
+  void CopyPose(const Skeleton& from) {
+    bones_ = from.bones_;
+    slots_ = from.slots_;
+    world_ = from.world_;
+  }
   // Recomputes the world transform of every bone from the local poses.
   void UpdateWorldTransform();
   // A bone's transform in skeleton space (root's parent = identity), after UpdateWorldTransform.

@@ -2,11 +2,6 @@
 
 namespace engine {
 
-// Never destroyed: objects kept in other static places may outlive any static destruction order.
-detail::HandleTable& detail::HandleTable::Get() {
-  static HandleTable* table = new HandleTable;
-  return *table;
-}
 
 Trackable::Trackable() {
   auto& t = detail::HandleTable::Get();

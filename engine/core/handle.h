@@ -20,7 +20,12 @@ struct Slot {
 struct HandleTable {
   std::vector<Slot> slots;
   std::vector<uint32_t> free;
-  static HandleTable& Get();
+  // Never destroyed: objects kept in other static places may outlive any static destruction
+  // order. Inline, since every handle read goes through it.
+  static HandleTable& Get() {
+    static HandleTable* table = new HandleTable;
+    return *table;
+  }
 };
 }  // namespace detail
 
@@ -56,7 +61,13 @@ class Handle {
   Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
 
   // The target, or nullptr once it has been destroyed (or if the handle was never set).
-  T* get() const { return live() ? static_cast<T*>(detail::HandleTable::Get().slots[slot_].item) : nullptr; }
+  T* get() const {
+    if (generation_ == 0) return nullptr;
+    auto& table = detail::HandleTable::Get();
+    if (slot_ >= table.slots.size()) return nullptr;
+    const detail::Slot& s = table.slots[slot_];
+    return s.generation == generation_ && s.item ? static_cast<T*>(s.item) : nullptr;
+  }
   // Whether the target still exists (usable where T is only declared).
   bool live() const {
     if (generation_ == 0) return false;

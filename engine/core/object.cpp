@@ -161,6 +161,7 @@ Component* Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
   hooks_ |= type.hooks;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  ComponentsChanged();
   if (inWorld_) {
     World::Get().ListComponent(raw);
     World::Get().ComponentAdded(raw);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -224,8 +225,20 @@ class Object : public Trackable {
   Component* Attach(std::unique_ptr<Component> c, const TypeInfo& type);
   void PropagateActive(bool parentActive);
 
+  // The first component of each C++ type asked for by GetComponent (nullptr: none), kept until
+  // the list of components changes: the frame asks the same objects for the same types over and
+  // over, and a cast through the class hierarchy for every component is dear.
+  struct Lookup {
+    const void* key;
+    void* found;  // the T* that GetComponent<T> returned
+  };
+  void* FindCached(const void* key, bool& hit) const;
+  void Remember(const void* key, void* found) const { lookup_.push_back({key, found}); }
+  void ComponentsChanged() { lookup_.clear(); }
+
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookup_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
@@ -237,6 +250,23 @@ class Object : public Trackable {
 
 // ---- templates ----
 
+namespace detail {
+// One address per component type, the key of an object's GetComponent cache.
+template <class T> struct ComponentKey {
+  static inline const char id = 0;
+};
+}  // namespace detail
+
+inline void* Object::FindCached(const void* key, bool& hit) const {
+  for (const Lookup& l : lookup_)
+    if (l.key == key) {
+      hit = true;
+      return l.found;
+    }
+  hit = false;
+  return nullptr;
+}
+
 template <class T>
 T* Object::AddComponent() {
   return static_cast<T*>(AddComponent(std::type_index(typeid(T))));
@@ -244,9 +274,17 @@ T* Object::AddComponent() {
 
 template <class T>
 T* Object::GetComponent() const {
+  const void* key = &detail::ComponentKey<std::remove_cv_t<T>>::id;
+  bool hit = false;
+  if (void* c = FindCached(key, hit); hit) return static_cast<T*>(c);
+  T* found = nullptr;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      found = t;
+      break;
+    }
+  Remember(key, const_cast<std::remove_cv_t<T>*>(found));
+  return found;
 }
 
 template <class T>

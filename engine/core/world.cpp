@@ -133,6 +133,7 @@ void World::DestroyComponentNow(Component* c) {
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == c) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      o->ComponentsChanged();
       break;
     }
   o->hooks_ = 0;

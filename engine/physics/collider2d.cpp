@@ -158,8 +158,13 @@ void PolygonCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAng
   }
 }
 void PolygonCollider2D::Signature(std::vector<float>& out) const {
-  out.insert(out.end(), {offset.x, offset.y, float(points.size())});
-  for (Vec2 p : points) out.insert(out.end(), {p.x, p.y});
+  out.push_back(offset.x);
+  out.push_back(offset.y);
+  out.push_back(float(points.size()));
+  for (Vec2 p : points) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
 }
 
 void EdgeCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const {
@@ -173,8 +178,13 @@ void EdgeCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle,
   }
 }
 void EdgeCollider2D::Signature(std::vector<float>& out) const {
-  out.insert(out.end(), {offset.x, offset.y, float(points.size())});
-  for (Vec2 p : points) out.insert(out.end(), {p.x, p.y});
+  out.push_back(offset.x);
+  out.push_back(offset.y);
+  out.push_back(float(points.size()));
+  for (Vec2 p : points) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
 }
 
 }  // namespace engine

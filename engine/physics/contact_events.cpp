@@ -169,7 +169,20 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   };
   // Several fixture pairs of one collider pair (split polygons) become one entry.
   auto sortAndMerge = [&] {
-    std::stable_sort(out.begin(), out.end(), KeyLess);
+    // In key order, pairs of one key in the order they came (a stable sort, but moving each
+    // pair with its points only once).
+    if (!std::is_sorted(out.begin(), out.end(), KeyLess)) {
+      std::vector<std::pair<PairKey, size_t>> order;
+      order.reserve(out.size());
+      for (size_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].first, i);
+      std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
+      });
+      PairList sorted;
+      sorted.reserve(out.size());
+      for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
+      out.swap(sorted);
+    }
     size_t w = 0;
     for (size_t r = 0; r < out.size(); ++r) {
       if (w > 0 && !(out[w - 1].first < out[r].first)) {

@@ -371,7 +371,7 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
   float relAngle = 0;
   if (!c->ownStatic_)
     if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
-  scratch_.insert(scratch_.end(), {s3.x, s3.y, relPos.x, relPos.y, relAngle});
+  for (float v : {s3.x, s3.y, relPos.x, relPos.y, relAngle}) scratch_.push_back(v);
   if (!SameSignature(scratch_, c->signature_)) {
     Rebuild(*c);
     return;

@@ -229,4 +229,33 @@ int Rigidbody2D::GetContacts(ContactPoint2D* out, int max) const {
   return n;
 }
 
+int Rigidbody2D::GetContactColliders(Collider2D** out, int max) const {
+  if (!body_ || !out || max <= 0) return 0;
+  struct Entry {
+    uint64_t own, other;
+    int index;
+    Collider2D* collider;
+  };
+  thread_local std::vector<Entry> all;
+  all.clear();
+  for (b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
+    b2Contact* c = e->contact;
+    if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    bool selfIsA = c->GetFixtureA()->GetBody() == body_;
+    b2Fixture* mine = selfIsA ? c->GetFixtureA() : c->GetFixtureB();
+    b2Fixture* theirs = selfIsA ? c->GetFixtureB() : c->GetFixtureA();
+    auto* own = reinterpret_cast<Collider2D*>(mine->GetUserData().pointer);
+    auto* other = reinterpret_cast<Collider2D*>(theirs->GetUserData().pointer);
+    if (!own || !other) continue;
+    const int points = c->GetManifold()->pointCount;  // one contact point each, as GetContacts gives
+    for (int i = 0; i < points; ++i) all.push_back({own->serial(), other->serial(), i, other});
+  }
+  std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.own, a.other, a.index) < std::tie(b.own, b.other, b.index);
+  });
+  int n = std::min<int>(max, static_cast<int>(all.size()));
+  for (int i = 0; i < n; ++i) out[i] = all[static_cast<size_t>(i)].collider;
+  return n;
+}
+
 }  // namespace engine

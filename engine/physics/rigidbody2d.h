@@ -74,6 +74,9 @@ class Rigidbody2D : public Component {
   // returns how many were written. Order: by this body's collider (creation order), then by the
   // other collider (creation order), then by point.
   int GetContacts(ContactPoint2D* out, int max) const;
+  // The other collider of each of those points, in the same order and cut at the same count,
+  // without working out the points themselves.
+  int GetContactColliders(Collider2D** out, int max) const;
 
   void OnEnable() override;
   void OnDisable() override;

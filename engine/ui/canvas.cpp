@@ -68,7 +68,14 @@ GroupState GroupState::Of(const Object& o) {
   GroupState g;
   for (const Object* at = &o; at; at = at->transform().parent() ? &at->transform().parent()->object() : nullptr) {
     bool stop = false;
-    for (const auto& c : at->components()) {
+    // Most objects have no group: the object's own cache of its first one says so cheaply.
+    const CanvasGroup* first = at->GetComponent<CanvasGroup>();
+    if (!first) continue;
+    const auto& list = at->components();
+    auto from = list.begin();
+    while (from->get() != first) ++from;
+    for (auto it = from; it != list.end(); ++it) {
+      const auto& c = *it;
       auto* group = dynamic_cast<const CanvasGroup*>(c.get());
       if (!group || !group->enabled()) continue;
       g.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);

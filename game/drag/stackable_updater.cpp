@@ -23,10 +23,10 @@ ZV_COMPONENT(StackableUpdater) {
 
 namespace {
 // The tracker a contact leads to: on the other collider's object, else on its body's object.
-StackableUpdater* TrackerOf(const ContactPoint2D& p) {
-  if (p.otherCollider)
-    if (auto* s = p.otherCollider->object().GetComponent<StackableUpdater>()) return s;
-  if (p.otherRigidbody) return p.otherRigidbody->object().GetComponent<StackableUpdater>();
+StackableUpdater* TrackerOf(engine::Collider2D* other) {
+  if (!other) return nullptr;
+  if (auto* s = other->object().GetComponent<StackableUpdater>()) return s;
+  if (engine::Rigidbody2D* rb = other->attachedRigidbody()) return rb->object().GetComponent<StackableUpdater>();
   return nullptr;
 }
 }  // namespace
@@ -65,7 +65,7 @@ void StackableUpdater::Flood() {
   reached_.clear();
 
   const float boatY = transform().position().y;
-  std::array<ContactPoint2D, kMaxContacts> contacts;
+  std::array<engine::Collider2D*, kMaxContacts> contacts;
   pending_.clear();
   pending_.push_back(this);
   while (!pending_.empty()) {
@@ -80,7 +80,7 @@ void StackableUpdater::Flood() {
     }
     engine::Rigidbody2D* rb = x->body();
     if (!rb) continue;
-    const int n = rb->GetContacts(contacts.data(), static_cast<int>(contacts.size()));
+    const int n = rb->GetContactColliders(contacts.data(), static_cast<int>(contacts.size()));
     for (int i = 0; i < n; ++i)
       if (StackableUpdater* next = TrackerOf(contacts[static_cast<size_t>(i)]); next && !next->AlreadyProcessed)
         pending_.push_back(next);

@@ -12,13 +12,28 @@ using engine::Vec2;
 
 namespace {
 
-// The lowest and highest y of a convex piece between x = a and x = b; false if it has none there.
-bool HeightsBetween(const Vec2* p, int n, float a, float b, float& lo, float& hi) {
-  lo = INFINITY;
-  hi = -INFINITY;
+// One side of a convex piece, with its span in x.
+struct Side {
+  Vec2 u, v;
+  float left, right;
+};
+
+// The sides of a convex piece of n points, the last one closing it.
+void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
+  out.clear();
   for (int k = 0; k < n; ++k) {
     const Vec2 u = p[k], v = p[(k + 1) % n];
-    if (std::max(u.x, v.x) < a || std::min(u.x, v.x) > b) continue;
+    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x)});
+  }
+}
+
+// The lowest and highest y of a convex piece between x = a and x = b; false if it has none there.
+bool HeightsBetween(const std::vector<Side>& sides, float a, float b, float& lo, float& hi) {
+  lo = INFINITY;
+  hi = -INFINITY;
+  for (const Side& s : sides) {
+    if (s.right < a || s.left > b) continue;
+    const Vec2 u = s.u, v = s.v;
     if (u.x == v.x) {
       lo = std::min({lo, u.y, v.y});
       hi = std::max({hi, u.y, v.y});
@@ -44,6 +59,7 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
   const auto& x = surface.xpositions;
   const auto& y = surface.ypositions;
   const Vec2* pts = outline.points().data();
+  thread_local std::vector<Side> sides;  // of the piece at hand, kept for its memory
   for (const BodyOutline::Piece& piece : outline.pieces()) {
     const Vec2* p = pts + piece.first;
     // The piece's rounding and the box's own.
@@ -59,6 +75,7 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
     if (!(to >= 0) || !(from <= static_cast<float>(E - 1))) continue;  // beyond the strip (or NaN)
     const int i0 = from < 0 ? 0 : static_cast<int>(from);
     const int i1 = to > static_cast<float>(E - 1) ? E - 1 : static_cast<int>(to);
+    if (piece.count > 1) SidesOf(p, piece.count, sides);
     for (int i = i0; i <= i1; ++i) {
       const size_t k = static_cast<size_t>(i);
       const float left = x[k], right = x[k] + mw;
@@ -71,7 +88,7 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
         in = dx * dx + dy * dy < grow * grow;
       } else {
         float lo = 0, hi = 0;
-        in = HeightsBetween(p, piece.count, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
+        in = HeightsBetween(sides, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
       }
       if (in) out.push_back(surface.firstNode + i);
     }

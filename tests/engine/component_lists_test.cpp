@@ -58,8 +58,32 @@ std::vector<T*> Walk(bool includeInactive) {
   return out;
 }
 
-// Every search answers as the walk does, with and without inactive objects.
+// The first component of type T on an object, by a cast through every one of them.
+template <class T>
+T* FirstOn(const Object& o) {
+  for (auto& c : o.components())
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+// Each object's own lookup by type (which keeps what it found) answers as a fresh cast would.
+void ExpectLookupsMatchTheCast(const std::string& when) {
+  SCOPED_TRACE(when + " (lookups on each object)");
+  for (auto& o : engine::World::Get().objects()) {
+    if (!o) continue;
+    EXPECT_EQ(o->GetComponent<Probe>(), FirstOn<Probe>(*o)) << o->name;
+    EXPECT_EQ(o->GetComponent<ProbeChild>(), FirstOn<ProbeChild>(*o)) << o->name;
+    EXPECT_EQ(o->GetComponent<Echo>(), FirstOn<Echo>(*o)) << o->name;
+    EXPECT_EQ(o->GetComponent<Component>(), FirstOn<Component>(*o)) << o->name;
+    EXPECT_EQ(o->GetComponent<engine::Collider2D>(), FirstOn<engine::Collider2D>(*o)) << o->name;
+    EXPECT_EQ(o->GetComponent<engine::BoxCollider2D>(), FirstOn<engine::BoxCollider2D>(*o)) << o->name;
+  }
+}
+
+// Every search answers as the walk does, with and without inactive objects; so does each object's
+// own lookup by type.
 void ExpectSearchesMatchTheWalk(const std::string& when) {
+  ExpectLookupsMatchTheCast(when);
   auto& w = engine::World::Get();
   for (bool inactive : {false, true}) {
     SCOPED_TRACE(when + (inactive ? " (inactive included)" : ""));

@@ -188,6 +188,89 @@ TEST_F(SkeletonTest, MixingFadesFromTheOldAnimation) {
   EXPECT_TRUE(f->SetAnimation(0, "blink", false));
 }
 
+// Figures of one kind share the pose last worked out for a figure in the same state: each figure,
+// posed among others in step and out of step with it (fading, too), gets exactly the pose it gets
+// alone, and a figure whose state moved on does not keep the shared one.
+TEST_F(SkeletonTest, FiguresOfOneKindInAndOutOfStepEachGetTheirOwnPose) {
+  struct Case {
+    const char* first;
+    float firstTime;
+    const char* then;  // set after the first time, or nullptr
+    float thenTime;
+  };
+  const std::vector<Case> cases = {
+      {"swing", 0.25f, nullptr, 0},  {"swing", 0.25f, nullptr, 0},   {"swing", 0.6f, nullptr, 0},
+      {"blink", 0.1f, nullptr, 0},   {"swing", 0.5f, "touch", 0.1f}, {"swing", 0.25f, nullptr, 0},
+      {"swing", 0.5f, "touch", 0.1f}, {"touch", 0.05f, nullptr, 0},
+  };
+  auto play = [](AnimationState& state, const Case& c) {
+    std::vector<AnimationNotice> notices;
+    ASSERT_TRUE(state.SetAnimation(0, c.first, true));
+    state.Update(c.firstTime, notices);
+    if (c.then) {
+      ASSERT_TRUE(state.SetAnimation(0, c.then, false));
+      state.Update(c.thenTime, notices);
+    }
+  };
+  auto expectSame = [](const Skeleton& got, const Skeleton& want, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(got.bones().size(), want.bones().size());
+    for (size_t i = 0; i < got.bones().size(); ++i) {
+      EXPECT_EQ(got.bones()[i].x, want.bones()[i].x) << "bone " << i;
+      EXPECT_EQ(got.bones()[i].y, want.bones()[i].y) << "bone " << i;
+      EXPECT_EQ(got.bones()[i].rotation, want.bones()[i].rotation) << "bone " << i;
+      const Vec2 g = got.BoneWorld(static_cast<int>(i)).Apply({1, 2}), w = want.BoneWorld(static_cast<int>(i)).Apply({1, 2});
+      EXPECT_EQ(g.x, w.x) << "bone " << i;
+      EXPECT_EQ(g.y, w.y) << "bone " << i;
+    }
+    for (size_t i = 0; i < got.slots().size(); ++i) {
+      EXPECT_EQ(got.slots()[i].attachment, want.slots()[i].attachment) << "slot " << i;
+      EXPECT_EQ(got.slots()[i].color.a, want.slots()[i].color.a) << "slot " << i;
+    }
+  };
+  // Each pose alone: a data of its own, loaded afresh, so nothing is shared with another figure.
+  std::vector<Skeleton> alone;
+  for (const Case& c : cases) {
+    SkeletonData::ClearCache();
+    auto data = Critter();
+    AnimationState state(data);
+    play(state, c);
+    alone.emplace_back(data);
+    state.Apply(alone.back());
+  }
+  // All of them from one data, posed one after the other, twice round.
+  SkeletonData::ClearCache();
+  auto shared = Critter();
+  std::vector<AnimationState> states;
+  std::vector<Skeleton> figures;
+  for (const Case& c : cases) {
+    states.emplace_back(shared);
+    play(states.back(), c);
+    figures.emplace_back(shared);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < cases.size(); ++i) {
+      states[i].Apply(figures[i]);
+      expectSame(figures[i], alone[i], "figure " + std::to_string(i) + ", round " + std::to_string(round));
+    }
+  // The first figure moves on; the second, still in the old state, keeps the old pose.
+  std::vector<AnimationNotice> notices;
+  states[0].Update(0.1f, notices);
+  states[0].Apply(figures[0]);
+  states[1].Apply(figures[1]);
+  expectSame(figures[1], alone[1], "the figure left in the old state");
+  {
+    SkeletonData::ClearCache();
+    auto data = Critter();
+    AnimationState state(data);
+    play(state, cases[0]);
+    state.Update(0.1f, notices);
+    Skeleton fresh(data);
+    state.Apply(fresh);
+    expectSame(figures[0], fresh, "the figure that moved on");
+  }
+}
+
 TEST_F(SkeletonTest, QueueWithDelayFollowsTheEndOfTheCurrent) {
   AnimationState state(Critter());
   std::vector<AnimationNotice> notices;
