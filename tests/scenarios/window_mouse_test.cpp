@@ -42,7 +42,14 @@ class WindowMouseTest : public ::testing::Test {
                           << " --out '" << dir_.string() << "' --data-dir '" << (dir_ / "data").string()
                           << "' > '" << (dir_ / "log.txt").string() << "' 2>&1 &\n"
                           << "GAME=$!\n"
-                          << "W=$(xdotool search --sync --onlyvisible --name Zoravel | head -n 1)\n"
+                          // A game that never opens its window fails the run instead of hanging it.
+                          << "W=$(timeout 60 xdotool search --sync --onlyvisible --name Zoravel | head -n 1)\n"
+                          << "if [ -z \"$W\" ]; then echo 'no game window'; kill $GAME 2>/dev/null; exit 1; fi\n"
+                          // The mouse waits for the scene, however slowly the machine brings it up
+                          // (a minute at most), and a second more for it to settle.
+                          << "for i in $(seq 600); do grep -q 'scene \"" << scene << "\" loaded' '"
+                          << (dir_ / "log.txt").string() << "' && break; sleep 0.1; done\n"
+                          << "sleep 1\n"
                           << mouse << "\n"
                           << "wait $GAME\n";
     // Under the sanitizers the display's drivers keep memory past exit that is not the game's.
@@ -57,21 +64,19 @@ class WindowMouseTest : public ::testing::Test {
 TEST_F(WindowMouseTest, ADinosaurDraggedWithTheMouseLandsOnTheBoat) {
   // The island's parked stegosaurus stands at about (280, 345) of the window at the start, the
   // boat's deck at about (800, 480). Press on the dinosaur, carry it up and over, drop it there.
-  std::string mouse = "sleep 1.5\n"
-                      "xdotool mousemove --window $W 285 350\n"
+  std::string mouse = "xdotool mousemove --window $W 285 350\n"
                       "sleep 0.3\n"
                       "xdotool mousedown 1\n";
   for (int i = 1; i <= 20; ++i)
     mouse += "xdotool mousemove --window $W " + std::to_string(285 + i * 26) + " " + std::to_string(350 - i * 6) + "\nsleep 0.03\n";
   mouse += "sleep 0.5\nxdotool mouseup 1\n";
-  const std::string log = Play("Dinosaurs", 420, mouse);
+  const std::string log = Play("Dinosaurs", 480, mouse);
   EXPECT_NE(log.find("Stegosaurus stands on the pile"), std::string::npos) << log;
 }
 
 TEST_F(WindowMouseTest, AClickOnAFlowerClosesIt) {
   // The savanna's second daisy stands at about (350, 455) of the window at the start.
-  const std::string log = Play("Savana", 240,
-                               "sleep 1.5\n"
+  const std::string log = Play("Savana", 300,
                                "xdotool mousemove --window $W 350 455\n"
                                "sleep 0.3\n"
                                "xdotool click 1\n");
@@ -83,14 +88,14 @@ TEST_F(WindowMouseTest, MouseSwipesTurnTheMenuToItsHerdAndAClickOnAnAnimalOpensI
   // Four swipes to the left, low on the window, turn the carousel from its first page to the herd
   // page; a click in the middle of the herd's third row lands on an animal, whichever one the
   // shuffle put there, and opens its level.
-  std::string mouse = "sleep 1.5\n";
+  std::string mouse;
   for (int swipe = 0; swipe < 4; ++swipe) {
     mouse += "xdotool mousemove --window $W 1000 445\nxdotool mousedown 1\n";
     for (int i = 1; i <= 12; ++i) mouse += "xdotool mousemove --window $W " + std::to_string(1000 - 50 * i) + " 445\nsleep 0.016\n";
-    mouse += "xdotool mouseup 1\nsleep 0.8\n";
+    mouse += "xdotool mouseup 1\nsleep 1.2\n";
   }
   mouse += "xdotool mousemove --window $W 650 462\nsleep 0.2\nxdotool click 1\n";
-  const std::string log = Play("MainMenu", 720, mouse);
+  const std::string log = Play("MainMenu", 1200, mouse);
   bool level = false;
   for (const char* name : {"Savana", "Dinosaurs", "Australia", "Pole"})
     level = level || log.find(std::string("scene \"") + name + "\" loaded") != std::string::npos;
