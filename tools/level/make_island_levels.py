@@ -136,13 +136,13 @@ def sea_templates(level, folder):
     return manager, segment
 
 
-def level_scene(level, spec, savana):
+def level_scene(level, plan, savana):
     scene = copy.deepcopy(savana)
     objects = scene["objects"]
-    folder = spec["art"]
+    folder = plan["art"]
     swap_art(objects, folder)
 
-    by_name(objects, "Main Camera")["set"]["Camera"]["backgroundColor"] = spec["background"]
+    by_name(objects, "Main Camera")["set"]["Camera"]["backgroundColor"] = plan["background"]
 
     # The blocks: the game block at 0, with the island and the creatures on it.
     game = by_name(objects, "GameScene")
@@ -154,7 +154,7 @@ def level_scene(level, spec, savana):
     savana_island = by_name(objects, "Island")
     objects.remove(savana_island)
     island_y = savana_island["position"][1]
-    top = island_y + spec["island_top"]
+    top = island_y + plan["island_top"]
     island = copy.deepcopy(savana_island)
     island["position"] = [ISLAND_X, island_y, 0]
     game["children"].append(island)
@@ -162,24 +162,24 @@ def level_scene(level, spec, savana):
         "name": "TopSpot", "position": [ISLAND_X, top + 0.9, 0],
         "components": [
             {"type": "BoxCollider2D", "isTrigger": True, "size": [2.4, 1.8]},
-            {"type": "TopIslandManager", "animalInTheIsland": f"Animals/{spec['top_spot']}"},
+            {"type": "TopIslandManager", "animalInTheIsland": f"Animals/{plan['top_spot']}"},
         ],
     })
-    for template, name, x, y, settings in spec["creatures"]:
+    for template, name, x, y, settings in plan["creatures"]:
         creature = {"template": template, "name": name, "position": [x, y, 0]}
         if settings:
             creature["set"] = settings
         game["children"].append(creature)
-    for colour, x in spec.get("colour_givers", []):
+    for colour, x in plan.get("colour_givers", []):
         # Wide and flat enough on top for the chameleon to sit on.
         game["children"].append({"template": f"ColourGiver_{colour}", "name": f"Stone {colour}",
                                  "position": [x, SHORE_Y - 0.55, 0], "scale": [1.5, 1, 1]})
 
     # The herd: one on the top spot, the others along the shore on both sides of the boat.
-    herd = [animal(spec["top_spot"], ISLAND_X, feet_y(spec["top_spot"], top))]
-    for kind, x in place_row(spec["left"], ISLAND_X - 2.6, -1):
+    herd = [animal(plan["top_spot"], ISLAND_X, feet_y(plan["top_spot"], top))]
+    for kind, x in place_row(plan["left"], ISLAND_X - 2.6, -1):
         herd.append(animal(kind, x, feet_y(kind, SHORE_Y)))
-    for kind, x in place_row(spec["right"], BOAT_RIGHT + 0.6, +1):
+    for kind, x in place_row(plan["right"], BOAT_RIGHT + 0.6, +1):
         herd.append(animal(kind, x, feet_y(kind, SHORE_Y)))
     herd.sort(key=lambda a: a["position"][0])
     by_name(objects, "Animals")["children"] = herd
@@ -189,12 +189,12 @@ def level_scene(level, spec, savana):
     finale = by_name(objects, "Finale")
     for c in finale["components"]:
         if c["type"] == "SetLevelWonGlobal":
-            c["value"] = spec["won"]
+            c["value"] = plan["won"]
         if c["type"] == "SkyFinalAnimation":
-            c["initialColorInHex"], c["finalColorInHex"] = spec["finale"]
-        if c["type"] == "SunFinalAnimation" and "sun_y" in spec:
-            c["sunY"] = spec["sun_y"]
-    by_name(objects, "PlaylistController")["components"][0]["clips"] = [spec["music"]]
+            c["initialColorInHex"], c["finalColorInHex"] = plan["finale"]
+        if c["type"] == "SunFinalAnimation" and "sun_y" in plan:
+            c["sunY"] = plan["sun_y"]
+    by_name(objects, "PlaylistController")["components"][0]["clips"] = [plan["music"]]
     return scene
 
 
@@ -207,9 +207,9 @@ def write(path, data):
 
 def main():
     savana = json.load(open("assets/scenes/Savana.json"))
-    for level, spec in LEVELS.items():
-        write(f"assets/scenes/{level}.json", level_scene(level, spec, savana))
-        manager, segment = sea_templates(level, spec["art"])
+    for level, plan in LEVELS.items():
+        write(f"assets/scenes/{level}.json", level_scene(level, plan, savana))
+        manager, segment = sea_templates(level, plan["art"])
         write(f"assets/templates/{manager['name']}.json", manager)
         write(f"assets/templates/{segment['name']}.json", segment)
 
