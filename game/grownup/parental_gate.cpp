@@ -13,6 +13,7 @@
 #include "game/app/scene_loader.h"
 #include "game/common/small_effects.h"
 #include "game/common/sound_events.h"
+#include "game/grownup/panel_colour.h"
 #include "game/grownup/parental_gate_wait.h"
 
 namespace zoravel {
@@ -50,15 +51,6 @@ ZV_COMPONENT(ParentalGate) {
   t.method("OnCancelClicked", &ParentalGate::OnCancelClicked);
 }
 
-namespace {
-engine::Color ParseColor(const std::string& text, engine::Color fallback) {
-  engine::Color c;
-  if (engine::Color::FromHex(text.c_str(), c)) return c;
-  engine::Log::Warn("parental gate: \"", text, "\" is not a colour");
-  return fallback;
-}
-}  // namespace
-
 void ParentalGate::Start() {
   if (engine::Object* t = textObject.get()) textCalculation = t->GetComponent<engine::Text>();
   SetCanvasEnabled(false);
@@ -67,11 +59,11 @@ void ParentalGate::Start() {
     hidePosition = showPosition - engine::Vec2{0, 1500};
     w->anchoredPosition = hidePosition;
   }
-  hideColor_ = ParseColor(panelHideColor, {0, 0, 0, 0});
-  showColor_ = ParseColor(panelShowColor, {0, 0, 0, 150 / 255.0f});
+  hideColor_ = PanelColour("parental gate", panelHideColor, {0, 0, 0, 0});
+  showColor_ = PanelColour("parental gate", panelShowColor, {0, 0, 0, 150 / 255.0f});
   if (engine::Image* p = darkPanel.get()) p->color = hideColor_;
-  dotColor_ = ParseColor(restDotColor, {0.92f, 0.87f, 0.8f, 1});
-  dotFilledColor_ = ParseColor(restDotFilledColor, {0.49f, 0.77f, 0.96f, 1});
+  dotColor_ = PanelColour("parental gate", restDotColor, {0.92f, 0.87f, 0.8f, 1});
+  dotFilledColor_ = PanelColour("parental gate", restDotFilledColor, {0.49f, 0.77f, 0.96f, 1});
   ShowRest();
 }
 

@@ -9,6 +9,7 @@
 #include "game/app/preferences.h"
 #include "game/grownup/app_links.h"
 #include "game/grownup/localise_text.h"
+#include "game/grownup/panel_colour.h"
 
 namespace zoravel {
 
@@ -26,15 +27,6 @@ ZV_COMPONENT(TrailerManager) {
   t.method("Hide", &TrailerManager::Hide);
   t.method("OnGotoStore", &TrailerManager::OnGotoStore);
 }
-
-namespace {
-engine::Color ParseColor(const std::string& text, engine::Color fallback) {
-  engine::Color c;
-  if (engine::Color::FromHex(text.c_str(), c)) return c;
-  engine::Log::Warn("trailer: \"", text, "\" is not a colour");
-  return fallback;
-}
-}  // namespace
 
 bool TrailerManager::IsTrailerToBePresented() {
   const int count = Preferences::GetInt(kPresentedKey);
@@ -58,8 +50,8 @@ void TrailerManager::SetCanvasEnabled(bool on) {
 }
 
 void TrailerManager::Awake() {
-  hideColor_ = ParseColor(panelHideColor, {0, 0, 0, 0});
-  showColor_ = ParseColor(panelShowColor, {0, 0, 0, 150 / 255.0f});
+  hideColor_ = PanelColour("trailer", panelHideColor, {0, 0, 0, 0});
+  showColor_ = PanelColour("trailer", panelShowColor, {0, 0, 0, 150 / 255.0f});
   if (engine::Image* p = darkPanel.get()) p->color = hideColor_;
   if (engine::RectTransform* w = window.get()) {
     showPosition = w->anchoredPosition;
