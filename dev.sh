@@ -12,12 +12,13 @@ PACKAGES=(g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev
   libsqlite3-dev libturbojpeg0-dev libpng-dev libfontconfig-dev libvorbis-dev libogg-dev libtheora-dev
   fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool)
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool fonttools)
 
 # The browser build's tools: Debian's emscripten, the tools that unpack and prepare Debian's source
-# packages of the libraries, the icon renderer, and Chromium with node for its test.
+# packages of the libraries, the icon renderer, the font subsetter, and Chromium with node for its
+# test.
 WEB_PACKAGES=(emscripten nodejs chromium dpkg-dev tcl gcc libc6-dev cmake pkg-config make python3 librsvg2-bin
-  nlohmann-json3-dev fonts-sil-andika fonts-noto-cjk fonts-dejavu-core)
+  nlohmann-json3-dev fonts-sil-andika fonts-noto-cjk fonts-dejavu-core fonttools)
 
 BUILD_DIR=${ZORAVEL_BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)
