@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/frontend/frame_loop.h"
+#include "engine/frontend/page_address.h"
 
 namespace engine {
 
@@ -57,10 +58,13 @@ int RunFrameLoop(std::function<bool()> step, std::function<void()> finish) {
   return 0;
 }
 
-// The page mounts the data folder here (from IndexedDB) before the game starts. The game speaks
-// the browser's language.
+// The page mounts the data folder here (from IndexedDB) before the game starts. Its address may
+// ask for a scenario and for the frames' times (page_address.h). The game speaks the browser's
+// language.
 void ApplyHostDefaults(LaunchOptions& options) {
   if (options.dataDir.empty()) options.dataDir = "/data";
+  const char* search = emscripten_run_script_string("String(location.search)");
+  ApplyPageAddress(search ? search : "", options);
   if (options.lang.empty()) {
     options.lang = PageLanguage();
     Log::Info("the page's language is \"", options.lang, "\"");

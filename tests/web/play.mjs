@@ -3,6 +3,7 @@
 // The site is served on loopback; the page runs on a phone-sized landscape screen with touch. It
 // fails when the page shows an error, when frames stop coming, or when a step does not happen.
 // Then the server is stopped and the installed page must start and play from its offline copy.
+// Last, the page's address plays a scenario with the frames' times kept.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -294,7 +295,47 @@ async function main() {
   await carry([{ name: "Animals/Lion", side: -2.2 }], "offline_carrying");
   await game.shot("offline_on_the_boat");
   await checkOnBoat([{ name: "Animals/Lion" }], "is carried onto the boat offline");
+
+  // 7. The page's address: a scenario of the packed content plays with the frames' times kept (the
+  // camera button, then OK, in a fresh profile), and a scenario outside it is refused.
+  startServer();
+  await waitForServer();
+  await playFromAddress(browser);
   await browser.close();
+}
+
+async function playFromAddress(browser) {
+  const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true,
+                                             serviceWorkers: "block" });
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("page error: " + e.message));
+  const played = () => lines.find((l) => l.startsWith("[info] window: played "));
+  await page.goto(url + "?scenario=assets/scenarios/photo_savana.json&frame-times");
+  const deadline = Date.now() + 120000;
+  while (!played() && !lines.some((l) => l.startsWith("page error: ")) && Date.now() < deadline)
+    await page.waitForTimeout(100);
+  logs.push(...lines);
+  check(/played "[^"]*photo_savana.json" in \d+ frames with 0 step/.test(played() || ""),
+        `the address's scenario plays every step (${played() || "it never ended"})`);
+  await page.waitForTimeout(500);
+  check(lines.some((l) => / saved in /.test(l)), "the scenario's picture is stored");
+  const record = JSON.parse(await page.evaluate(() => Module.ccall("zoravel_frame_times", "string", [], [])));
+  const frames = Number(played().match(/ in (\d+) frames/)[1]);
+  check(record.frames.length >= frames && record.frames[0].scene === "Boot" &&
+        record.frames.filter((f) => f.scene === "Savana").length >= frames - 1,
+        `every frame's time is kept from the start (${record.frames.length} frames for ${frames} played)`);
+  check(["photo_01_savana", "photo_02_frame", "photo_03_saved"].every((n) => record.marks.some((m) => m.name === n)),
+        "the scenario's shots mark their frames");
+
+  lines.length = 0;
+  await page.goto(url + "?scenario=assets/../secret.json");
+  await page.waitForFunction(() => window.Module && Module.zoravelFrames > 10, null, { timeout: 60000 });
+  logs.push(...lines);
+  check(lines.some((l) => l.includes("which is not a file of the packed content")) && !played(),
+        "a scenario outside the packed content is refused and the game starts as usual");
+  await context.close();
 }
 
 try {
