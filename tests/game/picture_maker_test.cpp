@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "engine/image/codecs.h"
 #include "engine/image/image_saver.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
@@ -188,6 +189,53 @@ TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
   EXPECT_NE(Slot(0), Slot(1)) << "same second, different files";
   EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
   EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
+}
+
+// Where the host has no threads, a picture's way to the disk is spread over the frames after OK, a
+// piece a frame here: the saved scene, the JPEG band by band, then the slot, a second picture after
+// the first; OK itself encodes and writes nothing.
+TEST_F(PictureMakerTest, WithoutAWorkerThreadTwoPicturesGoToTheDiskOverFramesInTheirOrder) {
+  engine::ImageSaver::UseSlices(true);
+  engine::ImageSaver::SetSliceBudget(std::chrono::microseconds(0));
+  auto files = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(engine::DataFolder::Root()))
+      if (e.is_regular_file() && e.path().extension() != ".part" && e.path().string().find("sqlite") == std::string::npos)
+        names.insert(e.path().lexically_relative(engine::DataFolder::Root()).string());
+    return names;
+  };
+  // What each frame adds, named by kind: the saved scenes and pictures in the folder, the slots.
+  std::vector<std::string> events;
+  std::set<std::string> seen = files();
+  int frames = 0;
+  auto frame = [&] {
+    Frames(1);
+    ++frames;
+    for (const auto& f : files())
+      if (seen.insert(f).second) events.push_back(std::filesystem::path(f).extension() == ".jpg" ? "picture" : "scene");
+    for (int i = 0; i < 2; ++i)
+      if (!Slot(i).empty() && std::find(events.begin(), events.end(), "slot " + std::to_string(i)) == events.end())
+        events.push_back("slot " + std::to_string(i));
+  };
+  std::vector<std::string> registered;
+  PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path&) { registered.push_back(key); };
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();
+  EXPECT_EQ(files(), seen) << "nothing written where OK is pressed";
+  lion->transform().SetPosition({-4, 0, 0});
+  TakeLevelPicture();
+  frame();
+  maker->OkDidPress();
+  while (frames < 200 && PictureRegistry::pending() > 0) frame();
+  PictureRegistry::onRegistered = nullptr;
+  EXPECT_EQ(events, (std::vector<std::string>{"scene", "picture", "slot 0", "scene", "picture", "slot 1"}));
+  EXPECT_EQ(registered, (std::vector<std::string>{"picture0Key", "picture1Key"}));
+  // 320x180: a scene, twelve bands and a write, a slot, for each picture.
+  EXPECT_EQ(frames, 2 * 15) << "a piece of work a frame";
+  EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
+  EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
+  EXPECT_TRUE(engine::LoadImageFile(engine::DataFolder::Root() / Slot(1)));
 }
 
 TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
