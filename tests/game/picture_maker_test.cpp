@@ -20,6 +20,7 @@
 #include "game/pictures/game_storage.h"
 #include "game/pictures/loadable_objects.h"
 #include "game/pictures/picture_maker_manager.h"
+#include "game/pictures/picture_manager.h"
 #include "game/pictures/picture_registry.h"
 #include "game/pictures/storage_keys.h"
 #include "support/render_fixture.h"
@@ -197,6 +198,9 @@ TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
 TEST_F(PictureMakerTest, WithoutAWorkerThreadTwoPicturesGoToTheDiskOverFramesInTheirOrder) {
   engine::ImageSaver::UseSlices(true);
   engine::ImageSaver::SetSliceBudget(std::chrono::microseconds(0));
+  // The process's tests share the data folder: the pictures and saved scenes that earlier ones left
+  // go, so that a saved scene written here under the name of an old one (the same slot in the same
+  // second) is seen as new.
   auto files = [] {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::recursive_directory_iterator(engine::DataFolder::Root()))
@@ -204,6 +208,7 @@ TEST_F(PictureMakerTest, WithoutAWorkerThreadTwoPicturesGoToTheDiskOverFramesInT
         names.insert(e.path().lexically_relative(engine::DataFolder::Root()).string());
     return names;
   };
+  for (const auto& f : files()) std::filesystem::remove(engine::DataFolder::Root() / f);
   // What each frame adds, named by kind: the saved scenes and pictures in the folder, the slots.
   std::vector<std::string> events;
   std::set<std::string> seen = files();
@@ -236,6 +241,55 @@ TEST_F(PictureMakerTest, WithoutAWorkerThreadTwoPicturesGoToTheDiskOverFramesInT
   EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
   EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
   EXPECT_TRUE(engine::LoadImageFile(engine::DataFolder::Root() / Slot(1)));
+}
+
+// The finale's Gallery button leaves the level at once; without a worker thread the picture then
+// reaches the disk a piece a frame while the wall comes up. The slot is filled only once the JPEG is
+// whole, so the wall never lists a part of a file, and it shows the picture when it is there.
+TEST_F(PictureMakerTest, WithoutAWorkerThreadAPictureSavedOnTheWayToTheGalleryIsListedWhole) {
+  engine::ImageSaver::UseSlices(true);
+  engine::ImageSaver::SetSliceBudget(std::chrono::microseconds(0));
+  maker->isFinale = true;
+  maker->Shoot();
+  Frames(1);
+  ASSERT_TRUE(pictures->currentPicture);
+  const auto shot = pictures->currentPicture->sharedImage();
+  ASSERT_TRUE(shot);
+  const auto expected = engine::EncodeJpeg(*shot);
+  ASSERT_TRUE(expected);
+  maker->GalleryDidPress();
+  auto wallFrame = [] {
+    engine::Object* o = world().Find("Game Main Canvas/Pictures/Frame0");
+    return o ? o->GetComponent<PictureManager>() : nullptr;
+  };
+  bool wallUpWhileSaving = false;
+  for (int i = 0; i < 400 && (PictureRegistry::pending() > 0 || world().activeSceneName() != "Gallery"); ++i) {
+    Frames(1);
+    const bool wallUp = world().activeSceneName() == "Gallery" && wallFrame();
+    if (wallUp && PictureRegistry::pending() > 0) wallUpWhileSaving = true;
+    if (Slot(0).empty()) {
+      if (wallUp) EXPECT_EQ(wallFrame()->iPhoneXImage->texture(), nullptr) << "frame " << i << ": nothing listed yet";
+      continue;
+    }
+    const auto bytes = engine::DataFolder::ReadFile(engine::DataFolder::Root() / Slot(0));
+    ASSERT_TRUE(bytes) << "frame " << i << ": the slot names a file that is not there";
+    EXPECT_TRUE(std::vector<uint8_t>(bytes->begin(), bytes->end()) == *expected)
+        << "frame " << i << ": the listed file is not the whole picture (" << bytes->size() << " bytes against "
+        << expected->size() << ")";
+  }
+  EXPECT_TRUE(wallUpWhileSaving) << "the wall came up after the picture was saved: nothing was tested";
+  ASSERT_EQ(world().activeSceneName(), "Gallery");
+  EXPECT_EQ(PictureRegistry::pending(), 0);
+  ASSERT_FALSE(Slot(0).empty());
+  EXPECT_EQ(StateOf(0)["_values"].back()["isFinale"], true);
+  Frames(1);
+  PictureManager* frame = wallFrame();
+  ASSERT_NE(frame, nullptr);
+  auto shown = frame->iPhoneXImage->texture();
+  ASSERT_TRUE(shown) << "the wall shows the picture saved on the way";
+  EXPECT_EQ(shown->width(), shot->width);
+  EXPECT_EQ(shown->height(), shot->height);
+  EXPECT_FLOAT_EQ(frame->iPhoneXImage->color.r, 1);
 }
 
 TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {
