@@ -80,6 +80,7 @@ class Worker {
   void UseSlices(bool slices) {
     if (slices == slices_) return;
     WaitIdle();
+    std::lock_guard<std::mutex> lock(mutex_);
     slices_ = slices;
   }
   // Pieces of work until the budget is spent: each piece runs whole, so the slice ends at the end
@@ -97,8 +98,9 @@ class Worker {
       Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        // A queue worked through in slices is the main thread's, even if this thread wakes.
+        wake_.wait(lock, [this] { return quit_ || (!slices_ && !jobs_.empty()); });
+        if (slices_ || jobs_.empty()) return;  // told to quit: what was queued is done first
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
@@ -169,7 +171,8 @@ class Worker {
   int outstanding_ = 0;
   bool quit_ = false;
   std::thread thread_;
-  // Only the main thread reads these: the slices' state, and whether there are slices at all.
+  // Whether the main thread works through the queue: written by the main thread under the lock,
+  // read by the worker under it. Only the main thread touches the slices' state below.
   bool slices_ = !Host::HasThreads();
   std::optional<Job> current_;
   std::unique_ptr<SlicedJpegEncoder> encoder_;

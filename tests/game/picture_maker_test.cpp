@@ -268,7 +268,9 @@ TEST_F(PictureMakerTest, WithoutAWorkerThreadAPictureSavedOnTheWayToTheGalleryIs
     const bool wallUp = world().activeSceneName() == "Gallery" && wallFrame();
     if (wallUp && PictureRegistry::pending() > 0) wallUpWhileSaving = true;
     if (Slot(0).empty()) {
-      if (wallUp) EXPECT_EQ(wallFrame()->iPhoneXImage->texture(), nullptr) << "frame " << i << ": nothing listed yet";
+      if (wallUp) {
+        EXPECT_EQ(wallFrame()->iPhoneXImage->texture(), nullptr) << "frame " << i << ": nothing listed yet";
+      }
       continue;
     }
     const auto bytes = engine::DataFolder::ReadFile(engine::DataFolder::Root() / Slot(0));
