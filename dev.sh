@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev
-  libsqlite3-dev libturbojpeg0-dev libpng-dev libfontconfig-dev libvorbis-dev libogg-dev libtheora-dev
+  libsqlite3-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libfontconfig-dev libvorbis-dev libogg-dev libtheora-dev
   fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool fonttools)
 

@@ -8,7 +8,7 @@ if(NOT ZORAVEL_WEB_PREFIX)
 endif()
 
 # Static libraries: their own dependencies are linked too (the .pc files' private parts).
-pkg_check_modules(WEBDEPS REQUIRED sdl2 SDL2_image SDL2_ttf SDL2_mixer box2d sqlite3 libturbojpeg libpng theoradec vorbis ogg)
+pkg_check_modules(WEBDEPS REQUIRED sdl2 SDL2_image SDL2_ttf SDL2_mixer box2d sqlite3 libturbojpeg libjpeg libpng theoradec vorbis ogg)
 add_library(web_deps INTERFACE)
 target_include_directories(web_deps SYSTEM INTERFACE ${WEBDEPS_STATIC_INCLUDE_DIRS})
 target_compile_options(web_deps INTERFACE ${WEBDEPS_STATIC_CFLAGS_OTHER})

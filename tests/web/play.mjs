@@ -238,12 +238,42 @@ async function main() {
   await tap(CAMERA_BUTTON);
   await game.wait(80);
   await game.shot("photo_frame");
+  // The time each frame takes on the page's thread, kept from here until the picture is saved: the
+  // save must not make one frame much longer than the others.
+  await page.evaluate(() => {
+    const frames = (Module.zoravelFrameTimes = []);
+    let start = 0;
+    Module.preMainLoop = () => {
+      start = performance.now();
+    };
+    Module.postMainLoop = () => {
+      frames.push({ at: start, ms: performance.now() - start });
+    };
+  });
+  await game.wait(30);
+  const tapAt = await page.evaluate(() => performance.now());
   await tap(OK_BUTTON);
   await game.wait(60);
   const deadline = Date.now() + 30000;
   while (!logs.some((l) => /picture .* saved in/.test(l))) {
     if (Date.now() > deadline) throw new Failure("the picture was never saved");
     await game.wait(5);
+  }
+  const frameTimes = await page.evaluate(() => {
+    Module.preMainLoop = Module.postMainLoop = undefined;
+    return Module.zoravelFrameTimes;
+  });
+  {
+    const worst = (list) => list.reduce((a, b) => (b.ms > a.ms ? b : a), { at: 0, ms: 0 });
+    const median = (list) => list.map((f) => f.ms).sort((a, b) => a - b)[Math.floor(list.length / 2)] || 0;
+    const before = frameTimes.filter((f) => f.at < tapAt), after = frameTimes.filter((f) => f.at >= tapAt);
+    const longest = worst(after);
+    const gaps = frameTimes.slice(1).map((f, i) => ({ at: f.at, ms: f.at - frameTimes[i].at }));
+    note(`frame times on the page, ${before.length} frames before the OK tap: longest ${worst(before).ms.toFixed(1)} ms, ` +
+         `median ${median(before).toFixed(1)} ms`);
+    note(`frame times from the OK tap until the picture is saved, ${after.length} frames: longest ` +
+         `${longest.ms.toFixed(1)} ms (${(longest.at - tapAt).toFixed(0)} ms after the tap), median ${median(after).toFixed(1)} ms; ` +
+         `longest time between two frames ${worst(gaps.filter((g) => g.at >= tapAt)).ms.toFixed(1)} ms`);
   }
   const savedName = logs.map((l) => l.match(/picture (\S+) saved in/)).find((m) => m)[1];
   note(`the picture is ${savedName}`);
