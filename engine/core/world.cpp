@@ -48,6 +48,7 @@ void World::Reset() {
   Time::smoothDeltaTime = 0;
   Time::frameCount = 0;
   Time::inFixedStep = false;
+  ObjectTag::Changed();
   for (System* s : systems_) s->Reset();
 }
 
@@ -82,6 +83,7 @@ void World::Destroy(Object* o) {
     Object* x = stack.back();
     stack.pop_back();
     x->destroyed_ = true;
+    if (x->tag.tagged()) ObjectTag::Changed();
     for (auto& c : x->components_) StopRoutinesOf(c.get());
     for (Object* k : x->transform_.children_) stack.push_back(k);
   }
@@ -129,6 +131,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   StopRoutinesOf(c);
   UnlistComponent(c);
+  if (o->tag.tagged()) ObjectTag::Changed();
   auto& list = o->components_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == c) {
@@ -142,6 +145,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(Object* o) {
   o->destroyed_ = true;
+  if (o->tag.tagged()) ObjectTag::Changed();
   for (auto& c : o->components_)
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
@@ -235,6 +239,7 @@ std::optional<std::vector<Object*>> World::Adopt(BuiltObjects& built, Transform*
     Object* p = o->transform_.parent_;
     o->activeInHierarchy_ = o->activeSelf_ && (p ? p->activeInHierarchy_ : true);
     o->inWorld_ = true;
+    if (o->tag.tagged()) ObjectTag::Changed();
   }
   std::vector<Object*> order;
   for (auto& o : built.all) {
