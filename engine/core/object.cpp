@@ -122,6 +122,7 @@ void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   if (object_ && object_->tag.tagged()) ObjectTag::Changed();
+  if (value && !started_ && object_ && object_->inWorld_) World::Get().StartMayBeDue();
   if (!object_ || !object_->activeInHierarchy() || !awoken_ || object_->destroyed()) return;
   if (value && !enabledCalled_) {
     enabledCalled_ = true;
@@ -201,6 +202,7 @@ void Object::PropagateActive(bool parentActive) {
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     if (tag.tagged()) ObjectTag::Changed();
+    if (now && inWorld_) World::Get().StartMayBeDue();
     if (inWorld_ && !destroyed_) {
       for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();

@@ -36,6 +36,7 @@ void World::Reset() {
   timers_.clear();
   endOfFrame_.clear();
   pendingStart_.clear();
+  startDue_ = false;
   toDestroy_.clear();
   componentsToDestroy_.clear();
   activeScene_.clear();
@@ -74,6 +75,7 @@ void World::ComponentAdded(Component* c) {
     c->OnEnable();
   }
   pendingStart_.push_back(c);
+  startDue_ = true;
 }
 
 void World::Destroy(Object* o) {
@@ -622,6 +624,9 @@ bool World::SearchOrder(const Component* a, const Component* b) {
 }
 
 void World::RunStartPass() {
+  // Nothing new, and nothing that waits was enabled or activated: they all wait on.
+  if (!startDue_) return;
+  startDue_ = false;
   std::vector<Handle<Component>> waiting;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Handle<Component> h = pendingStart_[i];

@@ -139,6 +139,9 @@ class World {
   void ComponentAdded(Component* c);
   // Puts a component of an object in the world on the lists by type and by hook.
   void ListComponent(Component* c);
+  // A component not started yet may start now (it was enabled, or its object became active): the
+  // next Start pass looks again at the components that wait.
+  void StartMayBeDue() { startDue_ = true; }
 
   // ---- the lists by type (used by the searches) ----
   // Which registered types a search for some C++ type matches, worked out once per type from a
@@ -245,7 +248,10 @@ class World {
   std::vector<Component*> byHook_[kListedHookCount];
   uint64_t objectCount_ = 0;
   uint64_t typesSeen_ = 0;  // grows when a type gets its first listed component
+  // Components not started yet, in the order they came into the world. Those that wait (disabled,
+  // or on an inactive object) are looked at again only when startDue_ says one of them may start.
   std::vector<Handle<Component>> pendingStart_;
+  bool startDue_ = false;
   std::vector<Handle<Object>> toDestroy_;
   std::vector<Handle<Component>> componentsToDestroy_;
   std::map<std::pair<double, uint64_t>, TimerEntry> timers_;

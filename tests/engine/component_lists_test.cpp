@@ -251,4 +251,89 @@ TEST_F(ComponentListsTest, PassesCallOnlyTheComponentsWithTheHookInWalkOrder) {
                                                        "p3:OnDisable", "p1:OnDestroy", "p3:OnDestroy", "p2:LateUpdate"}));
 }
 
+// Components that wait for their Start (disabled, or on an inactive object) start in the first
+// Start pass after they can, whatever made them able to, in the order they came into the world;
+// none starts before. After each change the world is walked: every active, enabled component has
+// started.
+TEST_F(ComponentListsTest, WaitingComponentsStartInTheFirstPassAfterTheyCan) {
+  auto probe = [](const char* object, const char* label, Object* parent = nullptr) {
+    Object* o = engine::World::Get().CreateObject(object, parent ? &parent->transform() : nullptr);
+    Probe* p = o->AddComponent<Probe>();
+    p->label = label;
+    return p;
+  };
+  Probe* off = probe("off", "off");
+  off->SetEnabled(false);
+  Probe* first = probe("first", "first");
+  first->SetEnabled(false);
+  Probe* second = probe("second", "second");
+  second->SetEnabled(false);
+  Probe* sleeper = probe("sleeper", "sleeper");
+  sleeper->object().SetActive(false);
+  Object* parent = world().CreateObject("parent");
+  parent->SetActive(false);
+  probe("child", "child", parent);
+  Probe* both = probe("both", "both");
+  both->SetEnabled(false);
+  both->object().SetActive(false);
+  Object* holder = world().CreateObject("holder");
+  holder->SetActive(false);
+  Probe* moved = probe("moved", "moved", holder);
+  Probe* flicker = probe("flicker", "flicker");
+  flicker->SetEnabled(false);
+  actor_ = world().CreateObject("actor")->AddComponent<Actor>();
+
+  struct Step {
+    const char* change;
+    std::function<void()> apply;  // in the actor's Update
+    std::vector<std::string> starts;  // in the next frame
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, {}},
+      {"a disabled component enabled", [&] { off->SetEnabled(true); }, {"off:Start"}},
+      {"two enabled, the younger first", [&] {
+         second->SetEnabled(true);
+         first->SetEnabled(true);
+       },
+       {"first:Start", "second:Start"}},
+      {"an inactive object activated", [&] { sleeper->object().SetActive(true); }, {"sleeper:Start"}},
+      {"the parent of one activated", [&] { parent->SetActive(true); }, {"child:Start"}},
+      {"one enabled on an inactive object", [&] { both->SetEnabled(true); }, {}},
+      {"its object activated", [&] { both->object().SetActive(true); }, {"both:Start"}},
+      {"one moved from under an inactive object", [&] { moved->transform().SetParent(nullptr); }, {"moved:Start"}},
+      {"one enabled and disabled again", [&] {
+         flicker->SetEnabled(true);
+         flicker->SetEnabled(false);
+       }, {}},
+      {"an object made active again", [&] {
+         sleeper->object().SetActive(false);
+         sleeper->object().SetActive(true);
+       }, {}},
+      {"a new one, disabled at once", [&] { probe("new", "new")->SetEnabled(false); }, {}},
+      {"the flickering one enabled", [&] { flicker->SetEnabled(true); }, {"flicker:Start"}},
+  };
+  Frames(1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    bool applied = false;
+    actor_->action = [&] {
+      step.apply();
+      applied = true;
+    };
+    Frames(1);
+    ASSERT_TRUE(applied);
+    Probe::Events().clear();
+    Frames(1);
+    std::vector<std::string> starts;
+    for (const auto& e : Probe::Events())
+      if (e.size() > 6 && e.compare(e.size() - 6, 6, ":Start") == 0) starts.push_back(e);
+    EXPECT_EQ(starts, step.starts);
+    for (auto& o : world().objects()) {
+      if (!o) continue;
+      for (auto& c : o->components())
+        EXPECT_EQ(c->started(), c->isActiveAndEnabled()) << o->name << " " << c->typeName();
+    }
+  }
+}
+
 }  // namespace component_lists_test
