@@ -29,7 +29,10 @@ void World::Reset() {
     if (Object* o = h.get()) DestroyNow(o);
   objects_.clear();
   for (auto& list : byType_) list.clear();
-  for (auto& list : byHook_) list.clear();
+  for (int k = 0; k < kListedHookCount; ++k) {
+    ListChanging(k);
+    byHook_[k].clear();
+  }
   for (auto& [id, r] : routines_)
     if (r.top) r.top.destroy();
   routines_.clear();
@@ -565,7 +568,10 @@ void World::ListComponent(Component* c) {
   if (byType_[index].empty()) ++typesSeen_;  // a query may not know this type yet
   insert(byType_[index]);
   for (int k = 0; k < kListedHookCount; ++k)
-    if (c->hooks_ & (1u << k)) insert(byHook_[k]);
+    if (c->hooks_ & (1u << k)) {
+      ListChanging(k);
+      insert(byHook_[k]);
+    }
 }
 
 void World::UnlistComponent(Component* c) {
@@ -577,7 +583,19 @@ void World::UnlistComponent(Component* c) {
   };
   erase(byType_[static_cast<size_t>(c->type_->index)]);
   for (int k = 0; k < kListedHookCount; ++k)
-    if (c->hooks_ & (1u << k)) erase(byHook_[k]);
+    if (c->hooks_ & (1u << k)) {
+      ListChanging(k);
+      erase(byHook_[k]);
+    }
+}
+
+void World::ListChanging(int slot) {
+  for (ListedPass* p : passes_)
+    if (p->slot == slot && !p->copied) {
+      const auto& list = byHook_[static_cast<size_t>(slot)];
+      p->rest.assign(list.begin() + static_cast<std::ptrdiff_t>(std::min(p->next, list.size())), list.end());
+      p->copied = true;
+    }
 }
 
 void World::UnlistObject(Object* o) {

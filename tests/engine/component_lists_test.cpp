@@ -336,4 +336,90 @@ TEST_F(ComponentListsTest, WaitingComponentsStartInTheFirstPassAfterTheyCan) {
   }
 }
 
+// Records its object's name in Update, then runs the action given to it, once.
+class Tally : public Component {
+ public:
+  std::string mark;
+  std::function<void()> action;
+  void Update() override {
+    Probe::Events().push_back(object().name + mark);
+    if (action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+    }
+  }
+};
+ZV_COMPONENT(Tally) {}
+
+// A pass visits each component that was in its list when it began, once and in order, whatever
+// joins or leaves the list while it runs (the new ones wait for the next pass, the destroyed ones
+// are skipped), also when a pass runs inside another.
+TEST_F(ComponentListsTest, APassVisitsWhatItBeganWithOnceWhateverJoinsOrLeavesTheList) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* change;  // made by b's second Tally, marked "*"
+    std::function<void()> apply;
+    Names visits;
+  };
+  auto on = [](const char* name) { return engine::World::Get().Find(name); };
+  auto nested = [](std::function<void(Component&)> also) {
+    engine::World::Get().ForEachActiveComponent(engine::kHookUpdate, [also](Component& c) {
+      Probe::Events().push_back("in:" + c.object().name);
+      if (also) also(c);
+    });
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {"a", "b", "b*", "c", "d", "e"}},
+      {"a component added to an earlier object", [&] { on("a")->AddComponent<Tally>(); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"components added to the same and a later object",
+       [&] {
+         on("b")->AddComponent<Tally>();
+         on("d")->AddComponent<Tally>();
+       },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"an earlier object destroyed at once", [&] { engine::World::Get().DestroyImmediate(on("a")); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"a later object destroyed at once", [&] { engine::World::Get().DestroyImmediate(on("d")); },
+       {"a", "b", "b*", "c", "e"}},
+      {"a later component disabled", [&] { on("c")->GetComponent<Tally>()->SetEnabled(false); },
+       {"a", "b", "b*", "d", "e"}},
+      {"a pass inside, then a component added",
+       [&] {
+         nested(nullptr);
+         on("a")->AddComponent<Tally>();
+       },
+       {"a", "b", "b*", "in:a", "in:b", "in:b", "in:c", "in:d", "in:e", "c", "d", "e"}},
+      {"an object destroyed at once inside the inner pass",
+       [&] {
+         nested([](Component& c) {
+           if (c.object().name == "c") engine::World::Get().DestroyImmediate(&c.object());
+         });
+       },
+       {"a", "b", "b*", "in:a", "in:b", "in:b", "in:c", "in:d", "in:e", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    world().Reset();
+    for (const char* name : {"a", "b", "c", "d", "e"}) world().CreateObject(name)->AddComponent<Tally>();
+    Tally* actor = on("b")->AddComponent<Tally>();
+    actor->mark = "*";
+    Frames(1);
+    Probe::Events().clear();
+    actor->action = c.apply;
+    Frames(1);
+    EXPECT_EQ(Probe::Events(), c.visits);
+    // The next pass sees the list as it is now (the new components have started by then).
+    Names now;
+    for (auto& o : world().objects())
+      if (o && o->activeInHierarchy())
+        for (auto& k : o->components())
+          if (auto* t = dynamic_cast<Tally*>(k.get()); t && t->enabled()) now.push_back(o->name + t->mark);
+    Probe::Events().clear();
+    Frames(1);
+    EXPECT_EQ(Probe::Events(), now);
+  }
+}
+
 }  // namespace component_lists_test
