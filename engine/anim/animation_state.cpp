@@ -243,7 +243,7 @@ namespace {
 // step (they landed together) takes it as it stands instead of working it out again.
 struct PoseMemo {
   std::shared_ptr<const SkeletonData> data;  // kept, so that its address names no other
-  std::vector<uint64_t> key;
+  AnimationState::PoseInput input;
   std::unique_ptr<Skeleton> pose;
 };
 std::unordered_map<const SkeletonData*, PoseMemo>& PoseMemos() {
@@ -252,62 +252,87 @@ std::unordered_map<const SkeletonData*, PoseMemo>& PoseMemos() {
 }
 constexpr size_t kMaxPoseMemos = 256;
 
-uint64_t Bits(float f) {
-  uint32_t u = 0;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-uint64_t Bits(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
-void AnimationState::PoseKey(const Skeleton& sk, std::vector<uint64_t>& key) const {
-  key.clear();
-  key.push_back(Bits(&sk.data()));
-  for (const Track& tr : tracks_) {
-    if (!tr.current || tr.current->time < 0) {
-      key.push_back(0);
-      continue;
-    }
+bool AnimationState::PoseInput::operator==(const PoseInput& o) const {
+  if (tracks.size() != o.tracks.size()) return false;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const TrackPose &a = tracks[i], &b = o.tracks[i];
+    if (a.animation != b.animation || !SameBits(a.time, b.time) || a.from != b.from || !SameBits(a.fromTime, b.fromTime) ||
+        !SameBits(a.share, b.share))
+      return false;
+  }
+  return true;
+}
+
+// Only what posing reads: the time within each animation (a looping one's round and a finished
+// one's overrun make no difference) and the share of a fade.
+void AnimationState::TakePoseInput(PoseInput& out) const {
+  out.tracks.resize(tracks_.size());
+  for (size_t i = 0; i < tracks_.size(); ++i) {
+    TrackPose& p = out.tracks[i];
+    p = TrackPose{};
+    const Track& tr = tracks_[i];
+    if (!tr.current || tr.current->time < 0) continue;
     const Entry& cur = *tr.current;
-    key.insert(key.end(), {1, Bits(cur.animation), uint64_t(cur.loop), Bits(cur.time)});
-    if (cur.from)
-      key.insert(key.end(), {Bits(cur.from->animation), uint64_t(cur.from->loop), Bits(cur.from->time), Bits(cur.mixTime),
-                             Bits(cur.mixDuration)});
-    else
-      key.push_back(0);
+    p.animation = cur.animation;
+    p.time = AnimationTime(cur);
+    if (cur.from) {
+      p.from = cur.from->animation;
+      p.fromTime = AnimationTime(*cur.from);
+      p.share = cur.mixDuration > 0 ? std::clamp(cur.mixTime / cur.mixDuration, 0.0f, 1.0f) : 1.0f;
+    }
   }
 }
 
 void AnimationState::Apply(Skeleton& sk) const {
-  static std::vector<uint64_t> key;
-  PoseKey(sk, key);
-  auto& memos = PoseMemos();
-  if (auto it = memos.find(data_.get()); it != memos.end() && it->second.pose && it->second.key == key) {
-    sk.CopyPose(*it->second.pose);
-    return;
-  }
-  ApplyTracks(sk);
-  if (memos.size() >= kMaxPoseMemos && !memos.count(data_.get())) memos.clear();
-  PoseMemo& memo = memos[data_.get()];
-  memo.data = data_;
-  memo.key = key;
-  if (memo.pose && &memo.pose->data() == &sk.data())
-    memo.pose->CopyPose(sk);
-  else
-    memo.pose = std::make_unique<Skeleton>(sk);
+  static PoseInput input;
+  TakePoseInput(input);
+  Apply(input, sk);
 }
 
-void AnimationState::ApplyTracks(Skeleton& sk) const {
+void AnimationState::Apply(const PoseInput& input, Skeleton& sk) const {
+  sk.Defer(nullptr);  // overwritten whole
+  auto& memos = PoseMemos();
+  if (auto it = memos.find(data_.get());
+      it != memos.end() && it->second.pose && &it->second.pose->data() == &sk.data() && it->second.input == input) {
+    sk.CopyPose(*it->second.pose);
+  } else {
+    ApplyTracks(input, sk);
+    if (memos.size() >= kMaxPoseMemos && !memos.count(data_.get())) memos.clear();
+    PoseMemo& memo = memos[data_.get()];
+    memo.data = data_;
+    memo.input = input;
+    if (memo.pose && &memo.pose->data() == &sk.data())
+      memo.pose->CopyPose(sk);
+    else
+      memo.pose = std::make_unique<Skeleton>(sk);
+  }
+  heldBy_ = &sk;
+  held_ = input;
+  heldChanges_ = sk.changes();
+}
+
+void AnimationState::ApplyLater(Skeleton& sk) {
+  TakePoseInput(later_);
+  // A pose still waiting is replaced by this one: a pose nobody read is never made.
+  const bool holds = heldBy_ == &sk && heldChanges_ == sk.changes() && later_ == held_;
+  sk.Defer(holds ? nullptr : this);
+}
+
+void AnimationState::PoseNow(Skeleton& sk) const { Apply(later_, sk); }
+
+void AnimationState::ApplyTracks(const PoseInput& input, Skeleton& sk) const {
   sk.SetToSetupPose();
   const SkeletonData& data = *data_;
   auto& bones = sk.bones();
   auto& slots = sk.slots();
   std::vector<bool> keyed;
 
-  auto applyValues = [&](const Entry& e, float w) {
-    float t = AnimationTime(e);
+  auto applyValues = [&](const AnimationData& animation, float t, float w) {
     float v[4];
-    for (const ValueTimeline& tl : e.animation->values) {
+    for (const ValueTimeline& tl : animation.values) {
       tl.Evaluate(t, v);
       size_t i = static_cast<size_t>(tl.target);
       switch (tl.kind) {
@@ -339,27 +364,26 @@ void AnimationState::ApplyTracks(Skeleton& sk) const {
         }
       }
     }
-    for (const AttachmentTimeline& tl : e.animation->attachments) {
+    for (const AttachmentTimeline& tl : animation.attachments) {
       int a = tl.Evaluate(t);
       if (a != -2) slots[static_cast<size_t>(tl.slot)].attachment = a;
     }
   };
 
-  for (const Track& tr : tracks_) {
-    if (!tr.current || tr.current->time < 0) continue;
-    const Entry& cur = *tr.current;
-    if (!cur.from) {
-      applyValues(cur, 1);
+  for (const TrackPose& tr : input.tracks) {
+    if (!tr.animation) continue;
+    if (!tr.from) {
+      applyValues(*tr.animation, tr.time, 1);
       continue;
     }
     // A fade: the old pose in full, the new one over it by the share of the mix done, and what
     // only the old one moved eases back to the setup pose.
-    float share = cur.mixDuration > 0 ? std::clamp(cur.mixTime / cur.mixDuration, 0.0f, 1.0f) : 1.0f;
-    applyValues(*cur.from, 1);
-    applyValues(cur, share);
+    const float share = tr.share;
+    applyValues(*tr.from, tr.fromTime, 1);
+    applyValues(*tr.animation, tr.time, share);
     keyed.assign(std::max(data.bones.size(), data.slots.size()) * 4, false);
-    for (const ValueTimeline& tl : cur.animation->values) keyed[static_cast<size_t>(KeyedIndex(tl.kind, tl.target))] = true;
-    for (const ValueTimeline& tl : cur.from->animation->values) {
+    for (const ValueTimeline& tl : tr.animation->values) keyed[static_cast<size_t>(KeyedIndex(tl.kind, tl.target))] = true;
+    for (const ValueTimeline& tl : tr.from->values) {
       if (keyed[static_cast<size_t>(KeyedIndex(tl.kind, tl.target))]) continue;
       size_t i = static_cast<size_t>(tl.target);
       const BoneData& b = data.bones[std::min(i, data.bones.size() - 1)];

@@ -34,7 +34,7 @@ struct AnimationNotice {
   int loops = 0;     // completed rounds so far (completion notices)
 };
 
-class AnimationState {
+class AnimationState : private DeferredPose {
  public:
   static constexpr int kMaxTracks = 16;
 
@@ -53,6 +53,28 @@ class AnimationState {
   void Update(float dt, std::vector<AnimationNotice>& notices);
   // Poses the skeleton (from its setup pose) and updates its world transforms.
   void Apply(Skeleton& skeleton) const;
+  // The same pose, as the tracks stand now, worked out only when the skeleton is next read (or
+  // not at all when it is posed again before that); nothing is done when the skeleton still holds
+  // the pose this state last gave it and the tracks stand where they stood then. The state must
+  // stay where it is and outlive the deferral (a figure owns both).
+  void ApplyLater(Skeleton& skeleton);
+
+  // What a pose is made of, track by track: the animation and the time within it, and the one
+  // faded from with its time and the share of the fade done.
+  struct TrackPose {
+    const AnimationData* animation = nullptr;  // nothing plays (or its delay still runs)
+    float time = 0;
+    const AnimationData* from = nullptr;
+    float fromTime = 0, share = 1;
+  };
+  struct PoseInput {
+    std::vector<TrackPose> tracks;
+    bool operator==(const PoseInput& other) const;
+  };
+  void TakePoseInput(PoseInput& out) const;
+  // Poses the skeleton from what was taken (the last pose worked out for a figure of the same
+  // kind from the same input is copied instead).
+  void Apply(const PoseInput& input, Skeleton& skeleton) const;
 
   // The name of the animation playing on a track ("" when none), its time, and what is queued.
   std::string CurrentName(int track) const;
@@ -80,16 +102,20 @@ class AnimationState {
   void Begin(int track, std::unique_ptr<Entry> entry, std::vector<AnimationNotice>& notices);
   void Advance(int track, Entry& e, float from, float to, std::vector<AnimationNotice>& notices) const;
   static float AnimationTime(const Entry& e);
-  void ApplyTracks(Skeleton& skeleton) const;
-  // What the pose depends on: the figure's data and, track by track, the animations, their
-  // clocks and the fade between them, bit for bit.
-  void PoseKey(const Skeleton& skeleton, std::vector<uint64_t>& key) const;
+  void ApplyTracks(const PoseInput& input, Skeleton& skeleton) const;
+  void PoseNow(Skeleton& skeleton) const override;
 
   std::shared_ptr<const SkeletonData> data_;
   std::vector<Track> tracks_;
   std::vector<AnimationNotice> pending_;
   float defaultMix_;
   std::vector<std::pair<std::pair<std::string, std::string>, float>> mixes_;
+  // ApplyLater: the input waiting to be worked out, and the skeleton this state last posed with
+  // the input it was posed from and its change count after.
+  PoseInput later_;
+  mutable PoseInput held_;
+  mutable const Skeleton* heldBy_ = nullptr;
+  mutable uint64_t heldChanges_ = 0;
 };
 
 }  // namespace engine

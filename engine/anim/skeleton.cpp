@@ -12,7 +12,26 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
   UpdateWorldTransform();
 }
 
+Skeleton::Skeleton(const Skeleton& other) : data_(other.data_) {
+  other.Settle();
+  bones_ = other.bones_;
+  slots_ = other.slots_;
+  world_ = other.world_;
+}
+
+Skeleton& Skeleton::operator=(const Skeleton& other) {
+  if (this == &other) return *this;
+  other.Settle();
+  Drop();
+  data_ = other.data_;
+  bones_ = other.bones_;
+  slots_ = other.slots_;
+  world_ = other.world_;
+  return *this;
+}
+
 void Skeleton::SetToSetupPose() {
+  Touched();
   for (size_t i = 0; i < bones_.size(); ++i) {
     const BoneData& b = data_->bones[i];
     bones_[i] = {b.x, b.y, b.rotation, b.scaleX, b.scaleY};
@@ -21,6 +40,7 @@ void Skeleton::SetToSetupPose() {
 }
 
 void Skeleton::UpdateWorldTransform() {
+  Touched();
   for (size_t i = 0; i < bones_.size(); ++i) {
     const BonePose& p = bones_[i];
     Affine2D local = Affine2D::FromTRS(p.x, p.y, p.rotation, p.scaleX, p.scaleY);
@@ -30,11 +50,13 @@ void Skeleton::UpdateWorldTransform() {
 }
 
 const Affine2D* Skeleton::FindBoneWorld(const std::string& name) const {
+  Settle();
   int b = data_->FindBone(name);
   return b >= 0 ? &world_[static_cast<size_t>(b)] : nullptr;
 }
 
 void Skeleton::CollectDrawItems(const Affine2D& placement, Color tint, std::vector<SkeletonDrawItem>& out) const {
+  Settle();
   for (int s : data_->drawOrder) {
     const SlotPose& pose = slots_[static_cast<size_t>(s)];
     if (pose.attachment < 0) continue;

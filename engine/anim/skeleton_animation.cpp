@@ -126,8 +126,10 @@ void SkeletonAnimation::SubscribeEvents(Component* subscriber,
   });
 }
 
+// Worked out when something reads the figure (a camera, a canvas, its bounds, a bone): a figure
+// nobody looks at costs nothing, and one whose tracks stand still is not posed again.
 void SkeletonAnimation::Pose() {
-  if (state_ && skeleton_) state_->Apply(*skeleton_);
+  if (state_ && skeleton_) state_->ApplyLater(*skeleton_);
 }
 
 void SkeletonAnimation::Advance(float dt) {

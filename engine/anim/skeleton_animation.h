@@ -1,6 +1,8 @@
 // SkeletonAnimation: a skeleton-animated figure on an object, and SkeletonGraphic, the same figure
-// drawn inside a UI canvas. Both pose themselves once per frame after the tweens (the animation
-// system, order 25); the renderers only read the pose.
+// drawn inside a UI canvas. Both advance once per frame after the tweens (the animation system,
+// order 25) and take the pose their tracks give then; the renderers only read it. The pose is
+// worked out when it is first read (drawn, bounds, a bone), so a figure nobody reads in a frame
+// costs no posing, and one whose tracks stand still keeps its pose.
 //
 // The world's figures are drawn by the cameras (engine/render/skeleton_drawing.h), canvas figures
 // by their canvas. For renderers: CollectDrawItems gives, back to front, every visible picture with its image path

@@ -121,6 +121,8 @@ bool Component::isActiveAndEnabled() const { return enabled_ && object_ && objec
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  if (object_ && object_->tag.tagged()) ObjectTag::Changed();
+  if (value && !started_ && object_ && object_->inWorld_) World::Get().StartMayBeDue();
   if (!object_ || !object_->activeInHierarchy() || !awoken_ || object_->destroyed()) return;
   if (value && !enabledCalled_) {
     enabledCalled_ = true;
@@ -162,6 +164,7 @@ Component* Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   ComponentsChanged();
+  if (tag.tagged()) ObjectTag::Changed();
   if (inWorld_) {
     World::Get().ListComponent(raw);
     World::Get().ComponentAdded(raw);
@@ -198,6 +201,8 @@ void Object::PropagateActive(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    if (tag.tagged()) ObjectTag::Changed();
+    if (now && inWorld_) World::Get().StartMayBeDue();
     if (inWorld_ && !destroyed_) {
       for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -171,13 +172,46 @@ class Component : public Trackable {
   uint64_t order_ = 0;  // attach order: the order of components within their object
 };
 
+// An object's tag: reads and compares as its string ("Untagged" unless set). What a search by tag
+// finds can change only when ObjectTag::changes() grows: a tag set, or an object with a tag
+// destroyed, made active or inactive, put into the world, or given, losing, enabling or disabling
+// a component. Searches asked every frame (the main camera) keep their answer until then.
+class ObjectTag {
+ public:
+  ObjectTag() = default;
+  ObjectTag(const ObjectTag& other) : value_(other.value_) {}
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+  ObjectTag& operator=(std::string value) {
+    if (value != value_) {
+      value_ = std::move(value);
+      Changed();
+    }
+    return *this;
+  }
+  const std::string& str() const { return value_; }
+  operator const std::string&() const { return value_; }
+  bool operator==(const std::string& other) const { return value_ == other; }
+  bool operator==(const char* other) const { return value_ == other; }
+  // Anything but "Untagged".
+  bool tagged() const { return value_ != kUntagged; }
+  friend std::ostream& operator<<(std::ostream& out, const ObjectTag& t) { return out << t.value_; }
+
+  static uint64_t changes() { return changes_; }
+  static void Changed() { ++changes_; }
+
+ private:
+  static constexpr const char* kUntagged = "Untagged";
+  std::string value_ = kUntagged;
+  static inline uint64_t changes_ = 0;
+};
+
 class Object : public Trackable {
  public:
   explicit Object(std::string name = "Object");
   ~Object() override;
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag;
   int layer = 0;
 
   Transform& transform() { return transform_; }

@@ -43,7 +43,7 @@ struct Builder {
     if (j.contains("tag")) {
       if (!j["tag"].is_string()) return Fail(where, "\"tag\" must be a string");
       o.tag = j["tag"].get<std::string>();
-      if (!Project::Get().HasTag(o.tag)) return Fail(where, "unknown tag \"" + o.tag + "\"");
+      if (!Project::Get().HasTag(o.tag)) return Fail(where, "unknown tag \"" + o.tag.str() + "\"");
     }
     if (j.contains("layer")) {
       const Json& l = j["layer"];

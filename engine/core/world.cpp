@@ -29,13 +29,17 @@ void World::Reset() {
     if (Object* o = h.get()) DestroyNow(o);
   objects_.clear();
   for (auto& list : byType_) list.clear();
-  for (auto& list : byHook_) list.clear();
+  for (int k = 0; k < kListedHookCount; ++k) {
+    ListChanging(k);
+    byHook_[k].clear();
+  }
   for (auto& [id, r] : routines_)
     if (r.top) r.top.destroy();
   routines_.clear();
   timers_.clear();
   endOfFrame_.clear();
   pendingStart_.clear();
+  startDue_ = false;
   toDestroy_.clear();
   componentsToDestroy_.clear();
   activeScene_.clear();
@@ -48,6 +52,7 @@ void World::Reset() {
   Time::smoothDeltaTime = 0;
   Time::frameCount = 0;
   Time::inFixedStep = false;
+  ObjectTag::Changed();
   for (System* s : systems_) s->Reset();
 }
 
@@ -73,6 +78,7 @@ void World::ComponentAdded(Component* c) {
     c->OnEnable();
   }
   pendingStart_.push_back(c);
+  startDue_ = true;
 }
 
 void World::Destroy(Object* o) {
@@ -82,6 +88,7 @@ void World::Destroy(Object* o) {
     Object* x = stack.back();
     stack.pop_back();
     x->destroyed_ = true;
+    if (x->tag.tagged()) ObjectTag::Changed();
     for (auto& c : x->components_) StopRoutinesOf(c.get());
     for (Object* k : x->transform_.children_) stack.push_back(k);
   }
@@ -129,6 +136,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   StopRoutinesOf(c);
   UnlistComponent(c);
+  if (o->tag.tagged()) ObjectTag::Changed();
   auto& list = o->components_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == c) {
@@ -142,6 +150,7 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(Object* o) {
   o->destroyed_ = true;
+  if (o->tag.tagged()) ObjectTag::Changed();
   for (auto& c : o->components_)
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
@@ -235,6 +244,7 @@ std::optional<std::vector<Object*>> World::Adopt(BuiltObjects& built, Transform*
     Object* p = o->transform_.parent_;
     o->activeInHierarchy_ = o->activeSelf_ && (p ? p->activeInHierarchy_ : true);
     o->inWorld_ = true;
+    if (o->tag.tagged()) ObjectTag::Changed();
   }
   std::vector<Object*> order;
   for (auto& o : built.all) {
@@ -558,7 +568,10 @@ void World::ListComponent(Component* c) {
   if (byType_[index].empty()) ++typesSeen_;  // a query may not know this type yet
   insert(byType_[index]);
   for (int k = 0; k < kListedHookCount; ++k)
-    if (c->hooks_ & (1u << k)) insert(byHook_[k]);
+    if (c->hooks_ & (1u << k)) {
+      ListChanging(k);
+      insert(byHook_[k]);
+    }
 }
 
 void World::UnlistComponent(Component* c) {
@@ -570,7 +583,19 @@ void World::UnlistComponent(Component* c) {
   };
   erase(byType_[static_cast<size_t>(c->type_->index)]);
   for (int k = 0; k < kListedHookCount; ++k)
-    if (c->hooks_ & (1u << k)) erase(byHook_[k]);
+    if (c->hooks_ & (1u << k)) {
+      ListChanging(k);
+      erase(byHook_[k]);
+    }
+}
+
+void World::ListChanging(int slot) {
+  for (ListedPass* p : passes_)
+    if (p->slot == slot && !p->copied) {
+      const auto& list = byHook_[static_cast<size_t>(slot)];
+      p->rest.assign(list.begin() + static_cast<std::ptrdiff_t>(std::min(p->next, list.size())), list.end());
+      p->copied = true;
+    }
 }
 
 void World::UnlistObject(Object* o) {
@@ -617,6 +642,9 @@ bool World::SearchOrder(const Component* a, const Component* b) {
 }
 
 void World::RunStartPass() {
+  // Nothing new, and nothing that waits was enabled or activated: they all wait on.
+  if (!startDue_) return;
+  startDue_ = false;
   std::vector<Handle<Component>> waiting;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Handle<Component> h = pendingStart_[i];

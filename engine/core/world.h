@@ -139,6 +139,9 @@ class World {
   void ComponentAdded(Component* c);
   // Puts a component of an object in the world on the lists by type and by hook.
   void ListComponent(Component* c);
+  // A component not started yet may start now (it was enabled, or its object became active): the
+  // next Start pass looks again at the components that wait.
+  void StartMayBeDue() { startDue_ = true; }
 
   // ---- the lists by type (used by the searches) ----
   // Which registered types a search for some C++ type matches, worked out once per type from a
@@ -204,15 +207,39 @@ class World {
   static int HookSlot(ComponentHook hook);
   // Search order: the object's place in the world, then the component's place on its object.
   static bool SearchOrder(const Component* a, const Component* b);
+  // A pass over the list of one hook. It walks the list itself while nothing joins or leaves it;
+  // the first change to the list during the pass copies what the pass has not reached yet, and the
+  // pass goes on over that copy (components destroyed meanwhile read empty there).
+  struct ListedPass {
+    int slot = 0;
+    size_t next = 0;  // the list's entry after the one being visited
+    bool copied = false;
+    std::vector<Handle<Component>> rest;
+  };
+  // Called before byHook_[slot] changes.
+  void ListChanging(int slot);
   // Calls fn on every started, enabled component of an active object that has the hook, in update
   // order; objects and components added meanwhile wait for the next pass.
   template <class F>
   void VisitListed(ComponentHook hook, F&& fn) {
-    const auto& list = byHook_[static_cast<size_t>(HookSlot(hook))];
-    std::vector<Handle<Component>> pass(list.begin(), list.end());
-    for (const Handle<Component>& h : pass) {
-      Component* c = h.get();
-      if (!c) continue;
+    ListedPass pass;
+    pass.slot = HookSlot(hook);
+    const auto& list = byHook_[static_cast<size_t>(pass.slot)];
+    passes_.push_back(&pass);
+    struct Leave {
+      std::vector<ListedPass*>& passes;
+      ~Leave() { passes.pop_back(); }
+    } leave{passes_};
+    for (size_t k = 0;;) {
+      Component* c;
+      if (!pass.copied) {
+        if (pass.next >= list.size()) break;
+        c = list[pass.next++];
+      } else {
+        if (k >= pass.rest.size()) break;
+        c = pass.rest[k++].get();
+        if (!c) continue;
+      }
       const Object* o = c->object_;
       if (o->destroyed_ || !o->activeInHierarchy_ || !c->enabled_ || !c->started_) continue;
       fn(*c);
@@ -243,9 +270,13 @@ class World {
   // search order; kept in step with AddComponent, scene builds and destruction.
   std::vector<std::vector<Component*>> byType_;
   std::vector<Component*> byHook_[kListedHookCount];
+  std::vector<ListedPass*> passes_;  // the passes under way, innermost last
   uint64_t objectCount_ = 0;
   uint64_t typesSeen_ = 0;  // grows when a type gets its first listed component
+  // Components not started yet, in the order they came into the world. Those that wait (disabled,
+  // or on an inactive object) are looked at again only when startDue_ says one of them may start.
   std::vector<Handle<Component>> pendingStart_;
+  bool startDue_ = false;
   std::vector<Handle<Object>> toDestroy_;
   std::vector<Handle<Component>> componentsToDestroy_;
   std::map<std::pair<double, uint64_t>, TimerEntry> timers_;

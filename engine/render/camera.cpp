@@ -38,10 +38,21 @@ bool View::Make(const Camera& c, int outW, int outH, View& v) {
   return std::isfinite(v.halfWidth) && std::isfinite(v.position.x) && std::isfinite(v.position.y);
 }
 
-Camera* Camera::main() {
-  for (Object* o : World::Get().FindObjectsWithTag("MainCamera"))
-    if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+Camera* Camera::FindMain() {
+  for (const auto& o : World::Get().objects())
+    if (o && !o->destroyed() && o->activeInHierarchy() && o->tag == "MainCamera")
+      if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
   return nullptr;
+}
+
+Camera* Camera::main() {
+  static uint64_t searchedAt = ~uint64_t(0);
+  static Handle<Camera> found;
+  if (searchedAt != ObjectTag::changes()) {
+    searchedAt = ObjectTag::changes();
+    found = FindMain();
+  }
+  return found.get();
 }
 
 float Camera::aspect() const {

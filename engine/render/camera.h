@@ -23,8 +23,11 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
 
-  // The first enabled camera tagged "MainCamera" on an active object, or nullptr.
+  // The first enabled camera tagged "MainCamera" on an active object, or nullptr. Asked many
+  // times a frame: the answer is kept until a tag or a tagged object changes (ObjectTag).
   static Camera* main();
+  // The same, searched for afresh.
+  static Camera* FindMain();
   // Width over height of the part of the screen it draws to; 0 on a screen without area.
   float aspect() const;
 

@@ -251,4 +251,175 @@ TEST_F(ComponentListsTest, PassesCallOnlyTheComponentsWithTheHookInWalkOrder) {
                                                        "p3:OnDisable", "p1:OnDestroy", "p3:OnDestroy", "p2:LateUpdate"}));
 }
 
+// Components that wait for their Start (disabled, or on an inactive object) start in the first
+// Start pass after they can, whatever made them able to, in the order they came into the world;
+// none starts before. After each change the world is walked: every active, enabled component has
+// started.
+TEST_F(ComponentListsTest, WaitingComponentsStartInTheFirstPassAfterTheyCan) {
+  auto probe = [](const char* object, const char* label, Object* parent = nullptr) {
+    Object* o = engine::World::Get().CreateObject(object, parent ? &parent->transform() : nullptr);
+    Probe* p = o->AddComponent<Probe>();
+    p->label = label;
+    return p;
+  };
+  Probe* off = probe("off", "off");
+  off->SetEnabled(false);
+  Probe* first = probe("first", "first");
+  first->SetEnabled(false);
+  Probe* second = probe("second", "second");
+  second->SetEnabled(false);
+  Probe* sleeper = probe("sleeper", "sleeper");
+  sleeper->object().SetActive(false);
+  Object* parent = world().CreateObject("parent");
+  parent->SetActive(false);
+  probe("child", "child", parent);
+  Probe* both = probe("both", "both");
+  both->SetEnabled(false);
+  both->object().SetActive(false);
+  Object* holder = world().CreateObject("holder");
+  holder->SetActive(false);
+  Probe* moved = probe("moved", "moved", holder);
+  Probe* flicker = probe("flicker", "flicker");
+  flicker->SetEnabled(false);
+  actor_ = world().CreateObject("actor")->AddComponent<Actor>();
+
+  struct Step {
+    const char* change;
+    std::function<void()> apply;  // in the actor's Update
+    std::vector<std::string> starts;  // in the next frame
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, {}},
+      {"a disabled component enabled", [&] { off->SetEnabled(true); }, {"off:Start"}},
+      {"two enabled, the younger first", [&] {
+         second->SetEnabled(true);
+         first->SetEnabled(true);
+       },
+       {"first:Start", "second:Start"}},
+      {"an inactive object activated", [&] { sleeper->object().SetActive(true); }, {"sleeper:Start"}},
+      {"the parent of one activated", [&] { parent->SetActive(true); }, {"child:Start"}},
+      {"one enabled on an inactive object", [&] { both->SetEnabled(true); }, {}},
+      {"its object activated", [&] { both->object().SetActive(true); }, {"both:Start"}},
+      {"one moved from under an inactive object", [&] { moved->transform().SetParent(nullptr); }, {"moved:Start"}},
+      {"one enabled and disabled again", [&] {
+         flicker->SetEnabled(true);
+         flicker->SetEnabled(false);
+       }, {}},
+      {"an object made active again", [&] {
+         sleeper->object().SetActive(false);
+         sleeper->object().SetActive(true);
+       }, {}},
+      {"a new one, disabled at once", [&] { probe("new", "new")->SetEnabled(false); }, {}},
+      {"the flickering one enabled", [&] { flicker->SetEnabled(true); }, {"flicker:Start"}},
+  };
+  Frames(1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    bool applied = false;
+    actor_->action = [&] {
+      step.apply();
+      applied = true;
+    };
+    Frames(1);
+    ASSERT_TRUE(applied);
+    Probe::Events().clear();
+    Frames(1);
+    std::vector<std::string> starts;
+    for (const auto& e : Probe::Events())
+      if (e.size() > 6 && e.compare(e.size() - 6, 6, ":Start") == 0) starts.push_back(e);
+    EXPECT_EQ(starts, step.starts);
+    for (auto& o : world().objects()) {
+      if (!o) continue;
+      for (auto& c : o->components())
+        EXPECT_EQ(c->started(), c->isActiveAndEnabled()) << o->name << " " << c->typeName();
+    }
+  }
+}
+
+// Records its object's name in Update, then runs the action given to it, once.
+class Tally : public Component {
+ public:
+  std::string mark;
+  std::function<void()> action;
+  void Update() override {
+    Probe::Events().push_back(object().name + mark);
+    if (action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+    }
+  }
+};
+ZV_COMPONENT(Tally) {}
+
+// A pass visits each component that was in its list when it began, once and in order, whatever
+// joins or leaves the list while it runs (the new ones wait for the next pass, the destroyed ones
+// are skipped), also when a pass runs inside another.
+TEST_F(ComponentListsTest, APassVisitsWhatItBeganWithOnceWhateverJoinsOrLeavesTheList) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* change;  // made by b's second Tally, marked "*"
+    std::function<void()> apply;
+    Names visits;
+  };
+  auto on = [](const char* name) { return engine::World::Get().Find(name); };
+  auto nested = [](std::function<void(Component&)> also) {
+    engine::World::Get().ForEachActiveComponent(engine::kHookUpdate, [also](Component& c) {
+      Probe::Events().push_back("in:" + c.object().name);
+      if (also) also(c);
+    });
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {"a", "b", "b*", "c", "d", "e"}},
+      {"a component added to an earlier object", [&] { on("a")->AddComponent<Tally>(); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"components added to the same and a later object",
+       [&] {
+         on("b")->AddComponent<Tally>();
+         on("d")->AddComponent<Tally>();
+       },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"an earlier object destroyed at once", [&] { engine::World::Get().DestroyImmediate(on("a")); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"a later object destroyed at once", [&] { engine::World::Get().DestroyImmediate(on("d")); },
+       {"a", "b", "b*", "c", "e"}},
+      {"a later component disabled", [&] { on("c")->GetComponent<Tally>()->SetEnabled(false); },
+       {"a", "b", "b*", "d", "e"}},
+      {"a pass inside, then a component added",
+       [&] {
+         nested(nullptr);
+         on("a")->AddComponent<Tally>();
+       },
+       {"a", "b", "b*", "in:a", "in:b", "in:b", "in:c", "in:d", "in:e", "c", "d", "e"}},
+      {"an object destroyed at once inside the inner pass",
+       [&] {
+         nested([](Component& c) {
+           if (c.object().name == "c") engine::World::Get().DestroyImmediate(&c.object());
+         });
+       },
+       {"a", "b", "b*", "in:a", "in:b", "in:b", "in:c", "in:d", "in:e", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    world().Reset();
+    for (const char* name : {"a", "b", "c", "d", "e"}) world().CreateObject(name)->AddComponent<Tally>();
+    Tally* actor = on("b")->AddComponent<Tally>();
+    actor->mark = "*";
+    Frames(1);
+    Probe::Events().clear();
+    actor->action = c.apply;
+    Frames(1);
+    EXPECT_EQ(Probe::Events(), c.visits);
+    // The next pass sees the list as it is now (the new components have started by then).
+    Names now;
+    for (auto& o : world().objects())
+      if (o && o->activeInHierarchy())
+        for (auto& k : o->components())
+          if (auto* t = dynamic_cast<Tally*>(k.get()); t && t->enabled()) now.push_back(o->name + t->mark);
+    Probe::Events().clear();
+    Frames(1);
+    EXPECT_EQ(Probe::Events(), now);
+  }
+}
+
 }  // namespace component_lists_test

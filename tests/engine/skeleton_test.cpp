@@ -271,6 +271,92 @@ TEST_F(SkeletonTest, FiguresOfOneKindInAndOutOfStepEachGetTheirOwnPose) {
   }
 }
 
+// A figure's pose is worked out only when something reads it, and kept while its tracks stand
+// still: whatever is read, and whenever, is the pose worked out afresh at the end of its last
+// Advance. The fresh pose comes from a state of its own on a data of its own, posed at once.
+TEST_F(SkeletonTest, PoseReadLateOrKeptIsThePoseWorkedOutAfresh) {
+  struct Step {
+    const char* what;
+    const char* before;  // set on track 0 before the advance (looping unless "touch"), or nullptr
+    float dt, timeScale;
+    const char* after;  // set after the advance, before anything reads the figure
+    bool read;
+  };
+  const std::vector<Step> steps = {
+      {"starts swinging", "swing", 0.1f, 1, nullptr, true},
+      {"swings unread", nullptr, 0.1f, 1, nullptr, false},
+      {"swings unread again", nullptr, 0.15f, 1, nullptr, false},
+      {"read after frames unread", nullptr, 0.05f, 1, nullptr, true},
+      {"held still", nullptr, 0.1f, 0, nullptr, true},
+      {"held still, read again", nullptr, 0.1f, 0, nullptr, true},
+      {"a new animation set after the advance", nullptr, 0.1f, 1, "blink", true},
+      {"the new one plays", nullptr, 0.05f, 1, nullptr, true},
+      {"a whole round of the blink (0.4 s) later", nullptr, 0.4f, 1, nullptr, true},
+      {"fading into a touch, unread", "swing", 0.3f, 1, nullptr, false},
+      {"fading", "touch", 0.05f, 1, nullptr, true},
+      {"the fade goes on", nullptr, 0.05f, 1, nullptr, true},
+      {"the touch ends and holds", nullptr, 0.5f, 1, nullptr, true},
+      {"held after its end", nullptr, 0.25f, 1, nullptr, true},
+      {"swinging again, set after and unread", nullptr, 0.1f, 1, "swing", false},
+      {"swinging again, read", nullptr, 0.2f, 1, nullptr, true},
+  };
+  SkeletonAnimation* figure = Figure();
+  SkeletonAnimation* sameKind = Figure();  // read every step: the shared pose of its kind moves on
+  ASSERT_TRUE(figure->Initialize() && sameKind->Initialize());
+  SkeletonData::ClearCache();
+  auto data = Critter();
+  ASSERT_NE(data.get(), figure->skeletonData());
+  AnimationState fresh(data);
+  std::vector<AnimationNotice> notices;
+  auto set = [&](const char* name) {
+    const bool loop = std::string(name) != "touch";
+    ASSERT_TRUE(figure->SetAnimation(0, name, loop));
+    ASSERT_TRUE(sameKind->SetAnimation(0, name, loop));
+    ASSERT_TRUE(fresh.SetAnimation(0, name, loop));
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) set(step.before);
+    const float dt = step.dt;
+    figure->timeScale = sameKind->timeScale = step.timeScale;
+    figure->Advance(dt);
+    sameKind->Advance(dt);
+    fresh.Update(dt * step.timeScale, notices);
+    Skeleton want(data);
+    fresh.Apply(want);
+    ASSERT_NE(sameKind->skeleton(), nullptr);
+    sameKind->skeleton()->bones();
+    if (step.after) set(step.after);
+    if (!step.read) continue;
+    const Skeleton& got = *figure->skeleton();
+    ASSERT_EQ(got.bones().size(), want.bones().size());
+    for (size_t i = 0; i < got.bones().size(); ++i) {
+      const BonePose &g = got.bones()[i], &w = want.bones()[i];
+      EXPECT_EQ(g.x, w.x) << "bone " << i;
+      EXPECT_EQ(g.y, w.y) << "bone " << i;
+      EXPECT_EQ(g.rotation, w.rotation) << "bone " << i;
+      EXPECT_EQ(g.scaleX, w.scaleX) << "bone " << i;
+      EXPECT_EQ(g.scaleY, w.scaleY) << "bone " << i;
+      const Vec2 gw = got.BoneWorld(static_cast<int>(i)).Apply({1, 2}), ww = want.BoneWorld(static_cast<int>(i)).Apply({1, 2});
+      EXPECT_EQ(gw.x, ww.x) << "bone " << i;
+      EXPECT_EQ(gw.y, ww.y) << "bone " << i;
+    }
+    for (size_t i = 0; i < got.slots().size(); ++i) {
+      EXPECT_EQ(got.slots()[i].attachment, want.slots()[i].attachment) << "slot " << i;
+      EXPECT_EQ(got.slots()[i].color.a, want.slots()[i].color.a) << "slot " << i;
+    }
+    std::vector<SkeletonDrawItem> drawn, wanted;
+    figure->CollectDrawItems(Affine2D{}, drawn);
+    want.CollectDrawItems(Affine2D{}, figure->color, wanted);
+    ASSERT_EQ(drawn.size(), wanted.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(drawn[i].corners[k].x, wanted[i].corners[k].x) << "picture " << i;
+        EXPECT_EQ(drawn[i].corners[k].y, wanted[i].corners[k].y) << "picture " << i;
+      }
+  }
+}
+
 TEST_F(SkeletonTest, QueueWithDelayFollowsTheEndOfTheCurrent) {
   AnimationState state(Critter());
   std::vector<AnimationNotice> notices;
