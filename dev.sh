@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Zoravel's set-up, build, play and test in one place.
 #   ./dev.sh play [zoravel options]   install what is missing, build, start the game
-#   ./dev.sh test                     install what is missing, build with the sanitizers, run every test
+#   ./dev.sh test                     install what is missing, build with the sanitizers, run every test,
+#                                     then build the browser version and play it in headless Chromium
 #   ./dev.sh build                    install what is missing and build
 #   ./dev.sh web                      install what is missing, build the browser version into build-web/site
 #   ./dev.sh web-test                 the browser version played with real touches in headless Chromium
@@ -37,13 +38,22 @@ install_missing() {
     exit 1
   fi
   echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $line
+  # Another apt (an update running in the background) is waited for rather than failed on.
+  apt-get -o DPkg::Lock::Timeout=300 update -qq
+  DEBIAN_FRONTEND=noninteractive $line -o DPkg::Lock::Timeout=300
 }
+
+# ccache, where it is installed, keeps compiled files between builds (also between fresh clones).
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # The modules share one precompiled header; ccache takes it only when told to.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+fi
 
 build() {
   # Optimised, without debug information: the quickest full build (a plain cmake build keeps it).
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+  cmake -S . -B "$BUILD_DIR" "${LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
@@ -53,9 +63,18 @@ build() {
 # configured afresh.
 SANITIZE_DIR=${ZORAVEL_SANITIZE_DIR:-build-sanitize}
 build_sanitized() {
-  CC=clang CXX=clang++ cmake -S . -B "$SANITIZE_DIR" -DCMAKE_CXX_COMPILER=clang++ -DZORAVEL_SANITIZE=ON \
+  CC=clang CXX=clang++ cmake -S . -B "$SANITIZE_DIR" "${LAUNCHER[@]}" -DCMAKE_CXX_COMPILER=clang++ -DZORAVEL_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" >/dev/null
   cmake --build "$SANITIZE_DIR" -j "$JOBS"
+}
+
+# The browser version built and played with real touches in headless Chromium (tests/web/play.mjs).
+web_test() {
+  # npm comes with node (Debian's npm package where node is Debian's own).
+  command -v npm >/dev/null || install_missing npm
+  web/build.sh
+  (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+  node tests/web/play.mjs build-web/site build-web/test
 }
 
 cmd=${1:-play}
@@ -88,18 +107,15 @@ case "$cmd" in
     ;;
   web-test)
     install_missing "${WEB_PACKAGES[@]}"
-    # npm comes with node (Debian's npm package where node is Debian's own).
-    command -v npm >/dev/null || install_missing npm
-    web/build.sh
-    (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
-    node tests/web/play.mjs build-web/site build-web/test
+    web_test
     ;;
   test)
-    install_missing
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build_sanitized
     export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ctest --test-dir "$SANITIZE_DIR" --output-on-failure -j "$JOBS"
+    web_test
     ;;
   *)
     echo "usage: ./dev.sh [play|test|build|web|web-test] [options]" >&2

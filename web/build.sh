@@ -25,7 +25,7 @@ sources_added=0
 remove_sources() {
   if [ "$sources_added" = 1 ]; then
     rm -f "$SOURCES_FILE"
-    apt-get update -qq || true
+    apt-get -o DPkg::Lock::Timeout=300 update -qq || true
     sources_added=0
   fi
 }
@@ -54,7 +54,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   sources_added=1
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=300 update -qq
 }
 
 # The versions the archive offers for a source package, newest first.
@@ -127,9 +127,12 @@ build_game() {
   cp -r --preserve=timestamps /usr/include/nlohmann "$PREFIX/include/"
   export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig"
   export PKG_CONFIG_PATH=
-  emcmake cmake -S . -B "$WEB_DIR" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+  # ccache, where it is installed, keeps the compiled game files between builds.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  emcmake cmake -S . -B "$WEB_DIR" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DZORAVEL_TESTS=OFF -DZORAVEL_BENCH=OFF -DZORAVEL_WEB_PREFIX="$PREFIX" \
-    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >/dev/null
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" >"$WEB_DIR.configure.log" || { tail -30 "$WEB_DIR.configure.log" >&2; exit 1; }
   cmake --build "$WEB_DIR" -j "$JOBS" --target zoravel_site
   log "the site is in $WEB_DIR/site"
 }
