@@ -363,16 +363,20 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
       c->lastRotation_ = q;
     }
   }
-  // Geometry, scale or placement on the body changed: new fixtures.
-  scratch_.clear();
-  c->Signature(scratch_);
+  // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
+  // scale and the placement on the body (five values), after the collider's own settings.
   Vec3 s3 = t.lossyScale();
   Vec2 relPos;
   float relAngle = 0;
   if (!c->ownStatic_)
     if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
-  for (float v : {s3.x, s3.y, relPos.x, relPos.y, relAngle}) scratch_.push_back(v);
-  if (!SameSignature(scratch_, c->signature_)) {
+  const std::vector<float>& sig = c->signature_;
+  const size_t own = sig.size() >= 5 ? sig.size() - 5 : 0;
+  const float* placed = sig.data() + own;
+  const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
+  bool same = sig.size() >= 5;
+  for (int k = 0; same && k < 5; ++k) same = std::fabs(placed[k] - now[k]) <= 1e-6f;
+  if (!same || !c->SameSignature(sig.data(), own)) {
     Rebuild(*c);
     return;
   }
