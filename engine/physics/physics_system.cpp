@@ -125,6 +125,7 @@ void PhysicsSystem::Reset() {
   now_.clear();
   world_.reset();
   ground_ = nullptr;
+  runSynced_ = false;
   nextSerial = 1;
   LoadSettings();
 }
@@ -314,6 +315,12 @@ void PhysicsSystem::SyncTransforms() {
   EnsureWorld();
   for (Rigidbody2D* rb : bodies_) SyncBody(*rb);
   for (Collider2D* c : colliders_) SyncCollider(*c);
+}
+
+void PhysicsSystem::SyncForQuery() {
+  if (queryRuns_ > 0 && runSynced_) return;
+  SyncTransforms();
+  runSynced_ = queryRuns_ > 0;
 }
 
 void PhysicsSystem::SyncOne(Collider2D& c) {
@@ -530,6 +537,7 @@ void PhysicsSystem::BreakJoints(float dt) {
 
 void PhysicsSystem::Step(float dt) {
   EnsureWorld();
+  runSynced_ = false;
   PreStep(dt);
   world_->Step(dt, 8, 3);
   PostStep(dt);

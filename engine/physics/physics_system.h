@@ -50,6 +50,12 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void ReattachUnder(Object& o);
 
   void SyncTransforms();
+  // What a query does first: SyncTransforms, once per run of queries (Physics2D::QueryRun).
+  void SyncForQuery();
+  void BeginQueryRun() { ++queryRuns_; }
+  void EndQueryRun() {
+    if (queryRuns_ > 0 && --queryRuns_ == 0) runSynced_ = false;
+  }
   // Brings one collider (and the body it is on) to where its transforms are now: what its own
   // bounds and point tests need, without the rest of the world.
   void SyncOne(Collider2D& c);
@@ -104,6 +110,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   PairList now_;
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
+  int queryRuns_ = 0;       // runs of queries alive
+  bool runSynced_ = false;  // the runs' queries have placed the world
   std::vector<float> scratch_;
 };
 

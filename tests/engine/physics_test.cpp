@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/physics2d.h"
@@ -291,6 +292,44 @@ TEST_F(PhysicsTest, QueriesByPointAndRay) {
   EXPECT_NEAR(hits[1].normal.x, -1, 1e-4f);
   EXPECT_EQ(rayNames(Physics2D::RaycastAll({-1.5f, 0}, {1, 0}, 3, draggable)), "Sensor");
   EXPECT_FALSE(Physics2D::Raycast({-10, 0}, {-1, 0}, 100));
+}
+
+TEST_F(PhysicsTest, QueriesOfOneRunSeeTheWorldAsItsFirstQueryPlacedIt) {
+  Object* crate = Box("Crate", {0, 0}, {1, 1});  // fixed: it follows its transform
+  Object* cart = Box("Cart", {0, -5}, {1, 1}, kKinematic);
+  Collider2D* c = crate->GetComponent<BoxCollider2D>();
+  Collider2D* k = cart->GetComponent<BoxCollider2D>();
+  Steps(1);
+  auto at = [](Vec2 p) { return Physics2D::OverlapPoint(p, LayerMask::kAllLayers); };
+  auto down = [](float x) { return Physics2D::Raycast({x, 10}, {0, -1}, 100, LayerMask::kAllLayers).collider; };
+  // Moved by hand before the run: its first query places them.
+  crate->transform().SetPosition({5, 0, 0});
+  cart->transform().SetPosition({-5, -5, 0});
+  {
+    Physics2D::QueryRun run;
+    EXPECT_EQ(down(5), c);
+    EXPECT_EQ(at({0, 0}), nullptr);
+    EXPECT_EQ(at({-5, -5}), k);
+    // Moved again inside the run: its queries keep the placing it began with, nested ones too.
+    crate->transform().SetPosition({9, 0, 0});
+    {
+      Physics2D::QueryRun inner;
+      EXPECT_EQ(at({5, 0}), c);
+    }
+    EXPECT_EQ(down(5), c);
+    EXPECT_EQ(at({9, 0}), nullptr);
+    // A step places everything again.
+    Physics2D::Simulate(Time::fixedDeltaTime);
+    EXPECT_EQ(at({9, 0}), c);
+    crate->transform().SetPosition({12, 0, 0});
+    EXPECT_EQ(at({9, 0}), c);
+  }
+  // Out of the run every query places them again.
+  EXPECT_EQ(at({12, 0}), c);
+  crate->transform().SetPosition({14, 0, 0});
+  EXPECT_EQ(down(14), c);
+  cart->transform().SetPosition({-7, -5, 0});
+  EXPECT_EQ(at({-7, -5}), k);
 }
 
 TEST_F(PhysicsTest, TransformMovedByHandMovesTheBodyAndItsColliders) {
