@@ -172,14 +172,14 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     // In key order, pairs of one key in the order they came (a stable sort, but moving each
     // pair with its points only once).
     if (!std::is_sorted(out.begin(), out.end(), KeyLess)) {
-      std::vector<std::pair<PairKey, size_t>> order;
-      order.reserve(out.size());
+      std::vector<std::pair<PairKey, size_t>>& order = order_;
+      order.clear();
       for (size_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].first, i);
       std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
         return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
       });
-      PairList sorted;
-      sorted.reserve(out.size());
+      PairList& sorted = sorted_;  // kept between steps for its memory
+      sorted.clear();
       for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
       out.swap(sorted);
     }
@@ -235,9 +235,12 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   sortAndMerge();
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
-  size_t found = out.size();
+  // Both lists are in key order: one walk finds the pairs of the step before that are missing.
+  const size_t found = out.size();
+  size_t at = 0;
   for (auto& [k, s] : pairs_) {
-    if (FindPair(out, k)) continue;
+    while (at < found && out[at].first < k) ++at;
+    if (at < found && !(k < out[at].first)) continue;
     Collider2D* x = s.a.get();
     Collider2D* y = s.b.get();
     if (x && y && StillOverlapping(*x, *y)) add(x, y, x->isTrigger || y->isTrigger, nullptr);

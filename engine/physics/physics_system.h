@@ -108,6 +108,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Joint2D*> joints_;
   PairList pairs_;
   PairList now_;
+  PairList sorted_;                                 // the step's pairs being put in key order
+  std::vector<std::pair<PairKey, size_t>> order_;  // ... and where each came from
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
   int queryRuns_ = 0;       // runs of queries alive

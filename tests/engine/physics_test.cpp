@@ -195,6 +195,29 @@ TEST_F(PhysicsTest, BodyTypeSwitchInsideTriggerReportsNothing) {
   EXPECT_EQ(Take(), std::vector<std::string>{});
 }
 
+TEST_F(PhysicsTest, BodyTypeSwitchesAmongOtherTouchingPairsReportNothing) {
+  Physics2D::SetGravity({0, 0});
+  // Spots and animals made in turns, each animal inside two or three overlapping spots: the pairs
+  // of a switching animal lie between pairs that go on untouched.
+  std::vector<Rigidbody2D*> animals;
+  for (int i = 0; i < 5; ++i) {
+    const float x = 3.0f * static_cast<float>(i);
+    Box("Spot" + std::to_string(i), {x, 0}, {6, 4}, -1, true);
+    animals.push_back(Box("Animal" + std::to_string(i), {x, 0}, {1, 1}, kDynamic)->GetComponent<Rigidbody2D>());
+  }
+  Frames(3);
+  EXPECT_EQ(Take().size(), 26u);  // every animal entered its spots (13 pairs, heard on both sides)
+  for (int step = 0; step < 20; ++step) {
+    for (int k = 0; k < 1 + step % 2; ++k) {
+      Rigidbody2D* rb = animals[static_cast<size_t>((step * 3 + k * 2 + 1) % 5)];
+      rb->SetBodyType(rb->bodyType == RigidbodyType2D::Dynamic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+      rb->SetVelocity({0, 0});
+    }
+    Steps(1);
+  }
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
 TEST_F(PhysicsTest, SolidBecomingTriggerExitsAsOneKindAndEntersAsTheOther) {
   Physics2D::SetGravity({0, 0});
   Object* a = Box("A", {0, 0}, {2, 2}, kDynamic);
