@@ -341,16 +341,17 @@ void PhysicsSystem::SyncBody(Rigidbody2D& body) {
   Vec3 p = t.position();
   Quat q = t.rotation();
   if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
+    const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) {
       Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
       rb->lastWrittenPosition = p;
       rb->lastWrittenRotation = q;
       return;
     }
-    rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
+    rb->body_->SetTransform(ToB2(p.xy()), angle);
     rb->body_->SetAwake(true);
     rb->writtenBodyPosition = p.xy();
-    rb->writtenBodyAngle = AngleOf(t);
+    rb->writtenBodyAngle = angle;
     rb->lastWrittenPosition = p;
     rb->lastWrittenRotation = q;
   }
@@ -364,8 +365,8 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
-        c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
+      const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
       c->lastPosition_ = p;
       c->lastRotation_ = q;
     }

@@ -377,6 +377,33 @@ TEST_F(PhysicsTest, TransformMovedByHandMovesTheBodyAndItsColliders) {
   EXPECT_EQ(Physics2D::OverlapPoint({-6, 0})->object().name, "Shelf");
 }
 
+TEST_F(PhysicsTest, FixedCollidersAndBodiesTurnedByHandTurnWithTheirTransforms) {
+  // A bar from x = 0 to 4 on a holder, and a kinematic plank, both turned by hand.
+  Object* holder = world().CreateObject("Holder");
+  Object* bar = Box("Bar", {2, 0}, {4, 0.2f});
+  bar->transform().SetParent(&holder->transform());
+  Object* plank = Box("Plank", {20, 0}, {4, 0.2f}, kKinematic);
+  Steps(1);
+  const float turns[] = {90, 30, -135, 180, 0};
+  for (float degrees : turns) {
+    SCOPED_TRACE(degrees);
+    holder->transform().SetEulerAngles({0, 0, degrees});
+    plank->transform().SetEulerAngles({0, 0, degrees});
+    Steps(1);
+    const float r = degrees * 3.14159265f / 180.0f;
+    const Vec2 tip{3.5f * std::cos(r), 3.5f * std::sin(r)}, side{-3.5f * std::sin(r), 3.5f * std::cos(r)};
+    auto name = [](Vec2 p) {
+      Collider2D* c = Physics2D::OverlapPoint(p, LayerMask::kAllLayers);
+      return c ? c->object().name : std::string();
+    };
+    EXPECT_EQ(name(tip), "Bar");
+    EXPECT_EQ(name(side), "");
+    EXPECT_EQ(name(Vec2{20, 0} + tip * (1.5f / 3.5f)), "Plank");
+    EXPECT_EQ(name(Vec2{20, 0} + side * (1.5f / 3.5f)), "");
+    EXPECT_NEAR(std::remainder(plank->GetComponent<Rigidbody2D>()->rotation() - degrees, 360.0f), 0, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, BodyPoseIsWrittenBackAfterEachStep) {
   Object* o = Box("Falling", {0, 10}, {1, 1}, kDynamic);
   o->transform().SetPosition({0, 10, 4});
