@@ -113,10 +113,11 @@ bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   return Wants(*a, hook) || Wants(*b, hook);
 }
 
-void DeliverPair(PhysicsSystem::PairState& s, int kind) {
+// `wanted`: the caller has just seen that someone listens.
+void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
-  if (!a || !b || !PairWanted(s, kind)) return;
+  if (!a || !b || !(wanted || PairWanted(s, kind))) return;
   if (s.trigger) {
     DeliverTrigger(*a, *b, kind);
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
@@ -311,7 +312,7 @@ void PhysicsSystem::Dispatch(PairList& now) {
     copy.b = s->b;
     copy.trigger = s->trigger;
     copy.points.swap(s->points);
-    DeliverPair(copy, 1);
+    DeliverPair(copy, 1, true);
   }
   for (auto& [k, s] : exits) DeliverPair(s, 2);
 }
