@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,77 @@ TEST_F(WaterEntriesTest, TheSegmentsUnderAShapeAreThoseEverySegmentWouldGive) {
   // The table reaches both answers often.
   EXPECT_GT(nonEmpty, compared / 4);
   EXPECT_LT(nonEmpty, compared * 3 / 4);
+}
+
+TEST_F(WaterEntriesTest, EachOfManyBodiesEntersOnlyTheSegmentsItWasNotInAtTheStepBefore) {
+  // 40 boxes along a strip of 200 segments, bobbing in and out of the splash boxes and drifting,
+  // looked at each step in another order: some twice, some not at all.
+  WaterSurface s;
+  s.Spawn(-20, 40, -3, -20);
+  std::vector<engine::Collider2D*> bodies;
+  for (int i = 0; i < 40; ++i) {
+    engine::Object* o = world().CreateObject("Box" + std::to_string(i));
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = {0.7f, 0.5f};
+    bodies.push_back(box);
+  }
+  struct Was {
+    int step = -10;
+    std::vector<long long> segments;
+  };
+  std::vector<Was> model(bodies.size());
+  WaterEntries entries;
+  BodyOutline outline;
+  std::vector<long long> entered, covered, expected;
+  uint32_t random = 12345;
+  auto next = [&random](uint32_t n) {
+    random = random * 1664525u + 1013904223u;
+    return (random >> 8) % n;
+  };
+  int entries_seen = 0;
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    entries.BeginStep();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const float fi = static_cast<float>(i);
+      bodies[i]->transform().SetPosition({-19 + fi * 0.95f + 0.13f * static_cast<float>(step) * static_cast<float>(static_cast<int>(i % 3) - 1),
+                                          -3 + 1.6f * std::sin(0.3f * static_cast<float>(step) + fi), 0});
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i < bodies.size(); ++i)
+      if (next(5) != 0) order.push_back(i);
+    for (size_t k = 0; k < 8; ++k) order.push_back(next(static_cast<uint32_t>(bodies.size())));  // again
+    for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[next(static_cast<uint32_t>(k))]);
+    for (size_t i : order) {
+      engine::Collider2D& c = *bodies[i];
+      Was& was = model[i];
+      EXPECT_EQ(entries.SeenInThisStep(c), was.step == step);
+      WaterEntries::Motion still;
+      still.centre = c.transform().position().xy();
+      still.seconds = 0.02f;
+      const bool looked = entries.See(c, false, still, s, entered);
+      EXPECT_EQ(looked, was.step != step);
+      if (!looked) {
+        EXPECT_TRUE(entered.empty());
+        continue;
+      }
+      ASSERT_TRUE(outline.Read(c));
+      outline.Move(still.centre, 0, {0, 0});
+      WaterEntries::Covered(outline, s, covered);
+      expected.clear();
+      const std::vector<long long> none;
+      const std::vector<long long>& before = was.step == step - 1 ? was.segments : none;
+      std::set_difference(covered.begin(), covered.end(), before.begin(), before.end(), std::back_inserter(expected));
+      EXPECT_EQ(entered, expected) << "box " << i;
+      entries_seen += !entered.empty();
+      was.step = step;
+      was.segments = covered;
+    }
+    size_t watched = 0;
+    for (const Was& w : model) watched += w.step >= step - 1;
+    EXPECT_EQ(entries.watched(), watched);
+  }
+  EXPECT_GT(entries_seen, 100);  // the boxes keep coming into new segments
 }
 
 }  // namespace
