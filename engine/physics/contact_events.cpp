@@ -104,6 +104,25 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 }
 
 namespace {
+// The points of a pair collected without them, from the touching contacts of its two colliders in
+// the order of collection. Box2D's contacts change only in a step (a body placed by a handler in
+// between takes its points along).
+void PointsNow(b2World& world, PhysicsSystem::PairState& s) {
+  s.pointsLater = false;
+  Collider2D* a = s.a.get();
+  Collider2D* b = s.b.get();
+  if (!a || !b) return;
+  for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+    if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    Collider2D* x = ColliderOf(c->GetFixtureA());
+    Collider2D* y = ColliderOf(c->GetFixtureB());
+    if (!((x == a && y == b) || (x == b && y == a))) continue;
+    Collision2D col;
+    FillCollision(col, *a, *b, c);
+    s.points.insert(s.points.end(), col.contacts.begin(), col.contacts.end());
+  }
+}
+
 // Whether either side of the pair has a handler for this kind of event.
 bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   Collider2D* a = s.a.get();
@@ -123,6 +142,7 @@ void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
     return;
   }
+  if (kind != 2 && s.pointsLater) PointsNow(PhysicsSystem::Get().world(), s);
   Collision2D ca, cb;
   FillCollision(ca, *a, *b, nullptr);
   FillCollision(cb, *b, *a, nullptr);
@@ -163,6 +183,13 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     s.b = y;
     s.trigger = trigger;
     if (contact && !trigger) {
+      // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
+      // its points go only to a stay handler.
+      if (const PairState* was = FindPair(pairs_, out.back().first);
+          was && !was->trigger && !Wants(*x, CollisionHook(1)) && !Wants(*y, CollisionHook(1))) {
+        s.pointsLater = true;
+        return;
+      }
       Collision2D c;
       FillCollision(c, *x, *y, contact);
       s.points = std::move(c.contacts);
@@ -189,6 +216,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
       if (w > 0 && !(out[w - 1].first < out[r].first)) {
         PairState& into = out[w - 1].second;
         into.trigger = into.trigger || out[r].second.trigger;
+        into.pointsLater = into.pointsLater || out[r].second.pointsLater;
         into.points.insert(into.points.end(), out[r].second.points.begin(), out[r].second.points.end());
       } else {
         if (w != r) out[w] = std::move(out[r]);
@@ -301,6 +329,7 @@ void PhysicsSystem::Dispatch(PairList& now) {
     if (PairState* s = FindPair(pairs_, k)) {
       PairState copy = *s;
       s->points.clear();
+      s->pointsLater = false;
       DeliverPair(copy, 0);
     }
   for (const auto& [k, at] : stays) {
@@ -312,6 +341,8 @@ void PhysicsSystem::Dispatch(PairList& now) {
     copy.b = s->b;
     copy.trigger = s->trigger;
     copy.points.swap(s->points);
+    copy.pointsLater = s->pointsLater;
+    s->pointsLater = false;
     DeliverPair(copy, 1, true);
   }
   for (auto& [k, s] : exits) DeliverPair(s, 2);

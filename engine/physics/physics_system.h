@@ -76,6 +76,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     Handle<Collider2D> a, b;
     bool trigger = false;
     std::vector<ContactPoint2D> points;  // seen from a
+    // A solid pair that touched in the step before too, with nobody listening for its stay when
+    // it was collected: its points are worked out from Box2D's contacts only if a stay handler
+    // comes before the stays are handed out.
+    bool pointsLater = false;
   };
   // Ends every pair of a collider that goes away, telling the other side (and its own side when
   // the collider stays in the world).
