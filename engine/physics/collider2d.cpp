@@ -85,6 +85,22 @@ Bounds Collider2D::bounds() const {
 // ---- shapes ----
 
 namespace {
+// Differences below a millionth change nothing (not a number is never the same).
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-6f; }
+// An offset, a count and the points, as polygons and edges write them.
+bool SameOutline(const float* w, size_t n, Vec2 offset, const std::vector<Vec2>& points) {
+  if (n != 3 + 2 * points.size() || !Near(w[2], float(points.size()))) return false;
+  if (!Near(w[0], offset.x) || !Near(w[1], offset.y)) return false;
+  const float* at = w + 3;
+  for (Vec2 p : points) {
+    if (!Near(at[0], p.x) || !Near(at[1], p.y)) return false;
+    at += 2;
+  }
+  return true;
+}
+}  // namespace
+
+namespace {
 // A point of the collider's own outline in the host body's frame.
 struct Placement {
   Vec2 scale, relPos;
@@ -129,6 +145,10 @@ void BoxCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, 
 void BoxCollider2D::Signature(std::vector<float>& out) const {
   out.insert(out.end(), {offset.x, offset.y, size.x, size.y, edgeRadius});
 }
+bool BoxCollider2D::SameSignature(const float* w, size_t n) const {
+  return n == 5 && Near(w[0], offset.x) && Near(w[1], offset.y) && Near(w[2], size.x) && Near(w[3], size.y) &&
+         Near(w[4], edgeRadius);
+}
 
 void CircleCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const {
   Placement at = MakePlacement(scale, relPos, relAngle);
@@ -140,6 +160,9 @@ void CircleCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngl
   out.push_back(s);
 }
 void CircleCollider2D::Signature(std::vector<float>& out) const { out.insert(out.end(), {offset.x, offset.y, radius}); }
+bool CircleCollider2D::SameSignature(const float* w, size_t n) const {
+  return n == 3 && Near(w[0], offset.x) && Near(w[1], offset.y) && Near(w[2], radius);
+}
 
 void PolygonCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const {
   Placement at = MakePlacement(scale, relPos, relAngle);
@@ -166,6 +189,7 @@ void PolygonCollider2D::Signature(std::vector<float>& out) const {
     out.push_back(p.y);
   }
 }
+bool PolygonCollider2D::SameSignature(const float* w, size_t n) const { return SameOutline(w, n, offset, points); }
 
 void EdgeCollider2D::BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const {
   Placement at = MakePlacement(scale, relPos, relAngle);
@@ -186,5 +210,6 @@ void EdgeCollider2D::Signature(std::vector<float>& out) const {
     out.push_back(p.y);
   }
 }
+bool EdgeCollider2D::SameSignature(const float* w, size_t n) const { return SameOutline(w, n, offset, points); }
 
 }  // namespace engine

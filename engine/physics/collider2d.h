@@ -44,6 +44,9 @@ class Collider2D : public Component {
   virtual void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const = 0;
   // The geometric settings, compared step by step to notice edits.
   virtual void Signature(std::vector<float>& out) const = 0;
+  // Whether the settings are still the `n` values Signature wrote at `written`, each within a
+  // millionth (looked at in place, every step).
+  virtual bool SameSignature(const float* written, size_t n) const = 0;
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
   b2Body* hostBody() const { return host_; }
 
@@ -69,6 +72,7 @@ class BoxCollider2D : public Collider2D {
   float edgeRadius = 0;
   void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
   void Signature(std::vector<float>& out) const override;
+  bool SameSignature(const float* written, size_t n) const override;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -76,6 +80,7 @@ class CircleCollider2D : public Collider2D {
   float radius = 0.5f;
   void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
   void Signature(std::vector<float>& out) const override;
+  bool SameSignature(const float* written, size_t n) const override;
 };
 
 // A closed outline of any shape (concave ones are split into triangles).
@@ -85,6 +90,7 @@ class PolygonCollider2D : public Collider2D {
   std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
   void Signature(std::vector<float>& out) const override;
+  bool SameSignature(const float* written, size_t n) const override;
 };
 
 // An open line of segments.
@@ -93,6 +99,7 @@ class EdgeCollider2D : public Collider2D {
   std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
   void BuildShapes(Vec2 scale, const Vec2& relPos, float relAngle, std::vector<b2Shape*>& out) const override;
   void Signature(std::vector<float>& out) const override;
+  bool SameSignature(const float* written, size_t n) const override;
 };
 
 }  // namespace engine

@@ -104,6 +104,25 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 }
 
 namespace {
+// The points of a pair collected without them, from the touching contacts of its two colliders in
+// the order of collection. Box2D's contacts change only in a step (a body placed by a handler in
+// between takes its points along).
+void PointsNow(b2World& world, PhysicsSystem::PairState& s) {
+  s.pointsLater = false;
+  Collider2D* a = s.a.get();
+  Collider2D* b = s.b.get();
+  if (!a || !b) return;
+  for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+    if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    Collider2D* x = ColliderOf(c->GetFixtureA());
+    Collider2D* y = ColliderOf(c->GetFixtureB());
+    if (!((x == a && y == b) || (x == b && y == a))) continue;
+    Collision2D col;
+    FillCollision(col, *a, *b, c);
+    s.points.insert(s.points.end(), col.contacts.begin(), col.contacts.end());
+  }
+}
+
 // Whether either side of the pair has a handler for this kind of event.
 bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   Collider2D* a = s.a.get();
@@ -113,15 +132,17 @@ bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   return Wants(*a, hook) || Wants(*b, hook);
 }
 
-void DeliverPair(PhysicsSystem::PairState& s, int kind) {
+// `wanted`: the caller has just seen that someone listens.
+void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
-  if (!a || !b || !PairWanted(s, kind)) return;
+  if (!a || !b || !(wanted || PairWanted(s, kind))) return;
   if (s.trigger) {
     DeliverTrigger(*a, *b, kind);
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
     return;
   }
+  if (kind != 2 && s.pointsLater) PointsNow(PhysicsSystem::Get().world(), s);
   Collision2D ca, cb;
   FillCollision(ca, *a, *b, nullptr);
   FillCollision(cb, *b, *a, nullptr);
@@ -162,6 +183,13 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     s.b = y;
     s.trigger = trigger;
     if (contact && !trigger) {
+      // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
+      // its points go only to a stay handler.
+      if (const PairState* was = FindPair(pairs_, out.back().first);
+          was && !was->trigger && !Wants(*x, CollisionHook(1)) && !Wants(*y, CollisionHook(1))) {
+        s.pointsLater = true;
+        return;
+      }
       Collision2D c;
       FillCollision(c, *x, *y, contact);
       s.points = std::move(c.contacts);
@@ -172,14 +200,14 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     // In key order, pairs of one key in the order they came (a stable sort, but moving each
     // pair with its points only once).
     if (!std::is_sorted(out.begin(), out.end(), KeyLess)) {
-      std::vector<std::pair<PairKey, size_t>> order;
-      order.reserve(out.size());
+      std::vector<std::pair<PairKey, size_t>>& order = order_;
+      order.clear();
       for (size_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].first, i);
       std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
         return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
       });
-      PairList sorted;
-      sorted.reserve(out.size());
+      PairList& sorted = sorted_;  // kept between steps for its memory
+      sorted.clear();
       for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
       out.swap(sorted);
     }
@@ -188,6 +216,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
       if (w > 0 && !(out[w - 1].first < out[r].first)) {
         PairState& into = out[w - 1].second;
         into.trigger = into.trigger || out[r].second.trigger;
+        into.pointsLater = into.pointsLater || out[r].second.pointsLater;
         into.points.insert(into.points.end(), out[r].second.points.begin(), out[r].second.points.end());
       } else {
         if (w != r) out[w] = std::move(out[r]);
@@ -235,9 +264,12 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   sortAndMerge();
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
-  size_t found = out.size();
+  // Both lists are in key order: one walk finds the pairs of the step before that are missing.
+  const size_t found = out.size();
+  size_t at = 0;
   for (auto& [k, s] : pairs_) {
-    if (FindPair(out, k)) continue;
+    while (at < found && out[at].first < k) ++at;
+    if (at < found && !(k < out[at].first)) continue;
     Collider2D* x = s.a.get();
     Collider2D* y = s.b.get();
     if (x && y && StillOverlapping(*x, *y)) add(x, y, x->isTrigger || y->isTrigger, nullptr);
@@ -297,6 +329,7 @@ void PhysicsSystem::Dispatch(PairList& now) {
     if (PairState* s = FindPair(pairs_, k)) {
       PairState copy = *s;
       s->points.clear();
+      s->pointsLater = false;
       DeliverPair(copy, 0);
     }
   for (const auto& [k, at] : stays) {
@@ -308,7 +341,9 @@ void PhysicsSystem::Dispatch(PairList& now) {
     copy.b = s->b;
     copy.trigger = s->trigger;
     copy.points.swap(s->points);
-    DeliverPair(copy, 1);
+    copy.pointsLater = s->pointsLater;
+    s->pointsLater = false;
+    DeliverPair(copy, 1, true);
   }
   for (auto& [k, s] : exits) DeliverPair(s, 2);
 }

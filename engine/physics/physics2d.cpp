@@ -60,13 +60,15 @@ int Physics2D::GetLayerCollisionMask(int layer) {
 void Physics2D::SetSleepingAllowed(bool allowed) { PhysicsSystem::Get().world().SetAllowSleeping(allowed); }
 
 void Physics2D::SyncTransforms() { PhysicsSystem::Get().SyncTransforms(); }
+Physics2D::QueryRun::QueryRun() { PhysicsSystem::Get().BeginQueryRun(); }
+Physics2D::QueryRun::~QueryRun() { PhysicsSystem::Get().EndQueryRun(); }
 void Physics2D::Simulate(float dt) {
   if (dt > 0) PhysicsSystem::Get().Step(dt);
 }
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, int mask) {
   PhysicsSystem& ps = PhysicsSystem::Get();
-  ps.SyncTransforms();
+  ps.SyncForQuery();
   struct Q : b2QueryCallback {
     b2Vec2 p;
     int mask;

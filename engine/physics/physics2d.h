@@ -44,6 +44,16 @@ struct Physics2D {
 
   // Places bodies and colliders where their transforms are now (queries do it themselves).
   static void SyncTransforms();
+  // While one is alive, queries share one placing of bodies and colliders: the first query's
+  // (a step in between places them again). For a run of queries between which nothing is moved
+  // by hand. Runs may nest.
+  class QueryRun {
+   public:
+    QueryRun();
+    ~QueryRun();
+    QueryRun(const QueryRun&) = delete;
+    QueryRun& operator=(const QueryRun&) = delete;
+  };
   // Runs one step of `dt` now (benchmarks and tools; the frame loop steps on its own).
   static void Simulate(float dt);
 

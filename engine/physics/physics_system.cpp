@@ -125,6 +125,7 @@ void PhysicsSystem::Reset() {
   now_.clear();
   world_.reset();
   ground_ = nullptr;
+  runSynced_ = false;
   nextSerial = 1;
   LoadSettings();
 }
@@ -316,6 +317,12 @@ void PhysicsSystem::SyncTransforms() {
   for (Collider2D* c : colliders_) SyncCollider(*c);
 }
 
+void PhysicsSystem::SyncForQuery() {
+  if (queryRuns_ > 0 && runSynced_) return;
+  SyncTransforms();
+  runSynced_ = queryRuns_ > 0;
+}
+
 void PhysicsSystem::SyncOne(Collider2D& c) {
   EnsureWorld();
   if (!c.host_) return;
@@ -334,16 +341,17 @@ void PhysicsSystem::SyncBody(Rigidbody2D& body) {
   Vec3 p = t.position();
   Quat q = t.rotation();
   if (!(p == rb->lastWrittenPosition) || !(q == rb->lastWrittenRotation)) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(AngleOf(t))) {
+    const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(angle)) {
       Log::Error("physics: \"", rb->object().name, "\" was placed at a position that is not a number; the body stays");
       rb->lastWrittenPosition = p;
       rb->lastWrittenRotation = q;
       return;
     }
-    rb->body_->SetTransform(ToB2(p.xy()), AngleOf(t));
+    rb->body_->SetTransform(ToB2(p.xy()), angle);
     rb->body_->SetAwake(true);
     rb->writtenBodyPosition = p.xy();
-    rb->writtenBodyAngle = AngleOf(t);
+    rb->writtenBodyAngle = angle;
     rb->lastWrittenPosition = p;
     rb->lastWrittenRotation = q;
   }
@@ -357,22 +365,26 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(AngleOf(t)))
-        c->ownStatic_->SetTransform(ToB2(p.xy()), AngleOf(t));
+      const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
       c->lastPosition_ = p;
       c->lastRotation_ = q;
     }
   }
-  // Geometry, scale or placement on the body changed: new fixtures.
-  scratch_.clear();
-  c->Signature(scratch_);
+  // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
+  // scale and the placement on the body (five values), after the collider's own settings.
   Vec3 s3 = t.lossyScale();
   Vec2 relPos;
   float relAngle = 0;
   if (!c->ownStatic_)
     if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
-  for (float v : {s3.x, s3.y, relPos.x, relPos.y, relAngle}) scratch_.push_back(v);
-  if (!SameSignature(scratch_, c->signature_)) {
+  const std::vector<float>& sig = c->signature_;
+  const size_t own = sig.size() >= 5 ? sig.size() - 5 : 0;
+  const float* placed = sig.data() + own;
+  const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
+  bool same = sig.size() >= 5;
+  for (int k = 0; same && k < 5; ++k) same = std::fabs(placed[k] - now[k]) <= 1e-6f;
+  if (!same || !c->SameSignature(sig.data(), own)) {
     Rebuild(*c);
     return;
   }
@@ -526,6 +538,7 @@ void PhysicsSystem::BreakJoints(float dt) {
 
 void PhysicsSystem::Step(float dt) {
   EnsureWorld();
+  runSynced_ = false;
   PreStep(dt);
   world_->Step(dt, 8, 3);
   PostStep(dt);

@@ -50,6 +50,12 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void ReattachUnder(Object& o);
 
   void SyncTransforms();
+  // What a query does first: SyncTransforms, once per run of queries (Physics2D::QueryRun).
+  void SyncForQuery();
+  void BeginQueryRun() { ++queryRuns_; }
+  void EndQueryRun() {
+    if (queryRuns_ > 0 && --queryRuns_ == 0) runSynced_ = false;
+  }
   // Brings one collider (and the body it is on) to where its transforms are now: what its own
   // bounds and point tests need, without the rest of the world.
   void SyncOne(Collider2D& c);
@@ -70,6 +76,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     Handle<Collider2D> a, b;
     bool trigger = false;
     std::vector<ContactPoint2D> points;  // seen from a
+    // A solid pair that touched in the step before too, with nobody listening for its stay when
+    // it was collected: its points are worked out from Box2D's contacts only if a stay handler
+    // comes before the stays are handed out.
+    bool pointsLater = false;
   };
   // Ends every pair of a collider that goes away, telling the other side (and its own side when
   // the collider stays in the world).
@@ -102,8 +112,12 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Joint2D*> joints_;
   PairList pairs_;
   PairList now_;
+  PairList sorted_;                                 // the step's pairs being put in key order
+  std::vector<std::pair<PairKey, size_t>> order_;  // ... and where each came from
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
+  int queryRuns_ = 0;       // runs of queries alive
+  bool runSynced_ = false;  // the runs' queries have placed the world
   std::vector<float> scratch_;
 };
 

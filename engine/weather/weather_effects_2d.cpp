@@ -166,6 +166,8 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
   }
   sampleLeft_ = static_cast<float>(firstColumn_) * sampleStep_;
   const float from = v.top + 1, reach = v.top - v.bottom + 3;
+  // Nothing moves between the looks: they share one placing of the world.
+  Physics2D::QueryRun run;
   auto look = [&](size_t i) {
     const float x = static_cast<float>(firstColumn_ + static_cast<long>(i)) * sampleStep_;
     RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, mask);

@@ -31,7 +31,7 @@ class BodyOutline {
   const std::vector<Piece>& pieces() const { return pieces_; }
 
  private:
-  void Add(const std::vector<engine::Vec2>& local, const engine::Collider2D& c, float radius);
+  void Add(const engine::Vec2* local, size_t count, const engine::Collider2D& c, float radius);
   std::vector<engine::Vec2> points_;
   std::vector<Piece> pieces_;
   // A polygon collider's outline and its convex pieces, kept while the outline stays the same.

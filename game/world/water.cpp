@@ -204,7 +204,7 @@ void Water::UpdateColliders() {
 }
 
 void Water::SplashWhereEntered(engine::Collider2D& hit) {
-  if (!created()) return;
+  if (!created() || entries_.SeenInThisStep(hit)) return;  // in two of the sea's triggers
   engine::Object& other = hit.object();
   auto* body = other.GetComponent<engine::Rigidbody2D>();
   if (!body) return;

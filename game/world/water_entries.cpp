@@ -27,26 +27,29 @@ void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
   }
 }
 
-// The lowest and highest y of a convex piece between x = a and x = b; false if it has none there.
-bool HeightsBetween(const std::vector<Side>& sides, float a, float b, float& lo, float& hi) {
-  lo = INFINITY;
-  hi = -INFINITY;
+// Whether a convex piece comes into a box between x = a and x = b: its lowest y there under `top`
+// and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]; as the
+// lowest only falls and the highest only rises side by side, the first sides that settle it end
+// the search.
+bool ReachesBetween(const std::vector<Side>& sides, float a, float b, float bottom, float top) {
+  float lo = INFINITY, hi = -INFINITY;
   for (const Side& s : sides) {
     if (s.right < a || s.left > b) continue;
     const Vec2 u = s.u, v = s.v;
     if (u.x == v.x) {
       lo = std::min({lo, u.y, v.y});
       hi = std::max({hi, u.y, v.y});
-      continue;
+    } else {
+      const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
+      const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
+      if (t0 > t1) continue;
+      const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
+      lo = std::min({lo, y0, y1});
+      hi = std::max({hi, y0, y1});
     }
-    const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
-    const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
-    if (t0 > t1) continue;
-    const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
-    lo = std::min({lo, y0, y1});
-    hi = std::max({hi, y0, y1});
+    if (lo < top && hi > bottom) return true;
   }
-  return lo <= hi;
+  return false;
 }
 
 }  // namespace
@@ -59,42 +62,65 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
   const auto& x = surface.xpositions;
   const auto& y = surface.ypositions;
   const Vec2* pts = outline.points().data();
-  thread_local std::vector<Side> sides;  // of the piece at hand, kept for its memory
-  for (const BodyOutline::Piece& piece : outline.pieces()) {
+  // Each piece's bounds and the segments under them, found by index: the segments are a regular
+  // row from x[0]. Kept between calls for their memory.
+  struct Span {
+    float minX, maxX, minY, maxY, grow;
+    int i0, i1;
+  };
+  thread_local std::vector<Span> spans;
+  thread_local std::vector<char> in;  // per segment from `first`: some piece is in its box
+  thread_local std::vector<Side> sides;
+  spans.assign(outline.pieces().size(), Span{});
+  int first = E, last = -1;
+  for (size_t n = 0; n < outline.pieces().size(); ++n) {
+    const BodyOutline::Piece& piece = outline.pieces()[n];
     const Vec2* p = pts + piece.first;
+    Span& sp = spans[n];
     // The piece's rounding and the box's own.
-    const float grow = piece.radius + BodyOutline::kSkin;
-    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    sp.grow = piece.radius + BodyOutline::kSkin;
+    sp.minX = INFINITY, sp.maxX = -INFINITY, sp.minY = INFINITY, sp.maxY = -INFINITY;
     for (int k = 0; k < piece.count; ++k) {
-      minX = std::min(minX, p[k].x);
-      maxX = std::max(maxX, p[k].x);
-      minY = std::min(minY, p[k].y);
-      maxY = std::max(maxY, p[k].y);
+      sp.minX = std::min(sp.minX, p[k].x);
+      sp.maxX = std::max(sp.maxX, p[k].x);
+      sp.minY = std::min(sp.minY, p[k].y);
+      sp.maxY = std::max(sp.maxY, p[k].y);
     }
-    const float from = std::floor((minX - grow - x[0]) / mw), to = std::floor((maxX + grow - x[0]) / mw);
+    const float from = std::floor((sp.minX - sp.grow - x[0]) / mw), to = std::floor((sp.maxX + sp.grow - x[0]) / mw);
+    sp.i0 = 0, sp.i1 = -1;
     if (!(to >= 0) || !(from <= static_cast<float>(E - 1))) continue;  // beyond the strip (or NaN)
-    const int i0 = from < 0 ? 0 : static_cast<int>(from);
-    const int i1 = to > static_cast<float>(E - 1) ? E - 1 : static_cast<int>(to);
+    sp.i0 = from < 0 ? 0 : static_cast<int>(from);
+    sp.i1 = to > static_cast<float>(E - 1) ? E - 1 : static_cast<int>(to);
+    first = std::min(first, sp.i0);
+    last = std::max(last, sp.i1);
+  }
+  if (last < first) return;
+  in.assign(static_cast<size_t>(last - first + 1), 0);
+  for (size_t n = 0; n < outline.pieces().size(); ++n) {
+    const BodyOutline::Piece& piece = outline.pieces()[n];
+    const Span& sp = spans[n];
+    if (sp.i1 < sp.i0) continue;
+    const Vec2* p = pts + piece.first;
+    const float grow = sp.grow;
     if (piece.count > 1) SidesOf(p, piece.count, sides);
-    for (int i = i0; i <= i1; ++i) {
+    for (int i = sp.i0; i <= sp.i1; ++i) {
+      char& mark = in[static_cast<size_t>(i - first)];
+      if (mark) continue;  // another piece is in this box already
       const size_t k = static_cast<size_t>(i);
       const float left = x[k], right = x[k] + mw;
       const float bottom = y[k] - kBoxBelow, top = y[k] + kBoxAbove;
-      if (maxY <= bottom - grow || minY >= top + grow) continue;
-      bool in = false;
+      if (sp.maxY <= bottom - grow || sp.minY >= top + grow) continue;
       if (piece.count == 1) {
         const float dx = std::clamp(p[0].x, left, right) - p[0].x;
         const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
-        in = dx * dx + dy * dy < grow * grow;
+        mark = dx * dx + dy * dy < grow * grow;
       } else {
-        float lo = 0, hi = 0;
-        in = HeightsBetween(sides, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
+        mark = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
       }
-      if (in) out.push_back(surface.firstNode + i);
     }
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  for (int i = first; i <= last; ++i)
+    if (in[static_cast<size_t>(i - first)]) out.push_back(surface.firstNode + i);
 }
 
 void WaterEntries::BeginStep() {
@@ -102,6 +128,12 @@ void WaterEntries::BeginStep() {
   const long long last = step_ - 1;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.step < last; }),
                  entries_.end());
+}
+
+bool WaterEntries::SeenInThisStep(const engine::Collider2D& collider) const {
+  for (const Entry& e : entries_)
+    if (e.collider == collider.serial()) return e.step == step_;
+  return false;
 }
 
 bool WaterEntries::See(const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,

@@ -42,6 +42,8 @@ class WaterEntries {
   // for a trigger.
   bool See(const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
            std::vector<long long>& entered);
+  // Whether the collider has been looked at in this step already (See would do nothing).
+  bool SeenInThisStep(const engine::Collider2D& collider) const;
   // Forgets every collider (the sea was made again).
   void Clear() { entries_.clear(); }
   size_t watched() const { return entries_.size(); }

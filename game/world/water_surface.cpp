@@ -61,36 +61,41 @@ void WaterSurface::JoinSeams(WaterSurface* l, WaterSurface& self, WaterSurface* 
 
 void WaterSurface::Step(WaterSurface* leftWater, WaterSurface* rightWater, std::vector<float>* lineHeights) {
   if (empty()) return;
-  const int N = nodeCount();
-  auto& y = ypositions;
-  auto& v = velocities;
+  const size_t N = xpositions.size();
+  float* const y = ypositions.data();
+  float* const v = velocities.data();
+  float* const acc = accelerations.data();
   JoinSeams(leftWater, *this, rightWater);
-  for (int i = 0; i < N; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    float a = -(springconstant * (y[k] - baseheight) + damping * v[k]);
+  for (size_t k = 0; k < N; ++k) {
+    const float a = -(springconstant * (y[k] - baseheight) + damping * v[k]);
     y[k] += v[k];
     v[k] += a;
-    accelerations[k] = a;
+    acc[k] = a;
   }
-  if (lineHeights) *lineHeights = y;
-  leftDeltas_.assign(static_cast<size_t>(N), 0.0f);
-  rightDeltas_.assign(static_cast<size_t>(N), 0.0f);
+  if (lineHeights) lineHeights->assign(y, y + N);
+  // Each pass, every node is pulled towards both neighbours by spread x their difference, worked
+  // out from the heights before the pass: the pull from the left first, then from the right, on
+  // its velocity and on its height alike. One walk along the row, keeping the node before as it
+  // was, does it in place.
   for (int pass = 0; pass < spreadPasses; ++pass) {
-    for (int i = 0; i < N; ++i) {
-      const size_t k = static_cast<size_t>(i);
-      if (i > 0) {
-        leftDeltas_[k] = spread * (y[k] - y[k - 1]);
-        v[k - 1] += leftDeltas_[k];
-      }
-      if (i < N - 1) {
-        rightDeltas_[k] = spread * (y[k] - y[k + 1]);
-        v[k + 1] += rightDeltas_[k];
-      }
+    float before = y[0];  // the node on the left, as it was before this pass
+    {
+      const float fromRight = spread * (y[1] - y[0]);
+      v[0] += fromRight;
+      y[0] += fromRight;
     }
-    for (int i = 0; i < N; ++i) {
-      const size_t k = static_cast<size_t>(i);
-      if (i > 0) y[k - 1] += leftDeltas_[k];
-      if (i < N - 1) y[k + 1] += rightDeltas_[k];
+    for (size_t k = 1; k + 1 < N; ++k) {
+      const float here = y[k];
+      const float fromLeft = spread * (before - here), fromRight = spread * (y[k + 1] - here);
+      v[k] = v[k] + fromLeft + fromRight;
+      y[k] = y[k] + fromLeft + fromRight;
+      before = here;
+    }
+    {
+      const size_t k = N - 1;
+      const float fromLeft = spread * (before - y[k]);
+      v[k] += fromLeft;
+      y[k] += fromLeft;
     }
     JoinSeams(leftWater, *this, rightWater);
   }

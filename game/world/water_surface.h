@@ -64,7 +64,6 @@ class WaterSurface {
   // Every node anew from newLeft on, each a copy of the node at `edge` (what a whole-length shift gives).
   void LayAgain(double newLeft, size_t edge);
   static void JoinSeams(WaterSurface* leftWater, WaterSurface& self, WaterSurface* rightWater);
-  std::vector<float> leftDeltas_, rightDeltas_;
 };
 
 }  // namespace zoravel

@@ -3,10 +3,13 @@
 // handler; an object without a handler is passed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "support/world_fixture.h"
@@ -49,6 +52,28 @@ class Bumper : public Component {
   void OnCollisionExit2D(const Collision2D& c) override { Heard().push_back(object().name + " apart:" + c.gameObject->name); }
 };
 ZV_COMPONENT(Bumper) {}
+
+// Keeps the points of the first collision stay it hears.
+class PointRecorder : public Component {
+ public:
+  bool heard = false;
+  std::vector<ContactPoint2D> points;
+  void OnCollisionStay2D(const Collision2D& c) override {
+    if (heard) return;
+    heard = true;
+    points = c.contacts;
+  }
+};
+ZV_COMPONENT(PointRecorder) {}
+
+// Gives what enters it a PointRecorder.
+class RecorderGiver : public Component {
+ public:
+  void OnTriggerEnter2D(Collider2D& c) override {
+    if (!c.object().GetComponent<PointRecorder>()) c.object().AddComponent<PointRecorder>();
+  }
+};
+ZV_COMPONENT(RecorderGiver) {}
 
 // No handler at all.
 class Bystander : public Component {};
@@ -126,6 +151,64 @@ TEST_F(ContactReceiversTest, AHandlerAddedByAnotherHandlerHearsTheNextEvents) {
   auto* counter = guest->GetComponent<StayCounter>();
   ASSERT_NE(counter, nullptr);
   EXPECT_GE(counter->stays, 2) << "the guest's object now has a stay handler";
+}
+
+TEST_F(ContactReceiversTest, AStayHandlerGetsTheStepsPointsWhetherItWasThereOrCameDuringTheEvents) {
+  // Nobody listens for the stays of the bodies on the floor while they settle: their points are
+  // not worked out. Then a trigger's enter gives some of them a stay handler, and the stays of the
+  // same step, which come after the enters, hand them the points Box2D holds for that step, as
+  // they do to a body that had its handler all along.
+  Box("Floor", {0, -1}, {40, 1}, false, false);
+  auto outline = [](Object& o) {
+    o.AddComponent<Rigidbody2D>();  // concave: several pieces on the floor
+    o.AddComponent<PolygonCollider2D>()->points = {{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f}, {0.5f, 0},
+                                                   {-0.2f, 0}, {-0.4f, 0.7f}, {-1, 0.5f}};
+  };
+  Object* box = Box("Box", {-8, 0.2f}, {1, 1}, true, false);
+  box->GetComponent<Rigidbody2D>()->gravityScale = 1;
+  Object* animal = world().CreateObject("Animal");
+  animal->transform().SetPosition({4, 0.2f, 0});
+  animal->transform().SetRotation(Quat::FromZ(3));
+  outline(*animal);
+  Object* listener = world().CreateObject("Listener");  // the same, listening from the start
+  listener->transform().SetPosition({12, 0.2f, 0});
+  listener->transform().SetRotation(Quat::FromZ(3));
+  outline(*listener);
+  auto* all = listener->AddComponent<PointRecorder>();
+  Frames(20);  // still settling: the points change from step to step
+  ASSERT_TRUE(all->heard);
+  for (Object* o : {box, animal, listener}) {
+    SCOPED_TRACE(o->name);
+    Object* gate = Box("Gate", o->transform().position().xy(), {3, 3}, false, true);
+    gate->AddComponent<RecorderGiver>();
+    auto* recorder = o->GetComponent<PointRecorder>();
+    if (recorder) {
+      recorder->heard = false;
+      recorder->points.clear();
+    }
+    Physics2D::Simulate(Time::fixedDeltaTime);
+    recorder = o->GetComponent<PointRecorder>();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(recorder->heard);
+    // The same points as the body's own contacts after that step.
+    ContactPoint2D expected[16];
+    const int n = o->GetComponent<Rigidbody2D>()->GetContacts(expected, 16);
+    ASSERT_GE(n, 2);
+    ASSERT_EQ(recorder->points.size(), static_cast<size_t>(n));
+    auto key = [](const ContactPoint2D& p) { return std::make_pair(p.point.x, p.point.y); };
+    std::vector<ContactPoint2D> want(expected, expected + n), got = recorder->points;
+    std::sort(want.begin(), want.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    std::sort(got.begin(), got.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(got[i].point, want[i].point);
+      EXPECT_EQ(got[i].normal, want[i].normal);
+      EXPECT_EQ(got[i].separation, want[i].separation);
+      EXPECT_EQ(got[i].normalImpulse, want[i].normalImpulse);
+      EXPECT_EQ(got[i].collider, want[i].collider);
+      EXPECT_EQ(got[i].otherCollider, want[i].otherCollider);
+    }
+    world().Destroy(gate);
+  }
 }
 
 TEST_F(ContactReceiversTest, CollisionsReachTheBodysObjectFromAChildCollider) {

@@ -6,10 +6,12 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/physics2d.h"
@@ -193,6 +195,29 @@ TEST_F(PhysicsTest, BodyTypeSwitchInsideTriggerReportsNothing) {
   EXPECT_EQ(Take(), std::vector<std::string>{});
 }
 
+TEST_F(PhysicsTest, BodyTypeSwitchesAmongOtherTouchingPairsReportNothing) {
+  Physics2D::SetGravity({0, 0});
+  // Spots and animals made in turns, each animal inside two or three overlapping spots: the pairs
+  // of a switching animal lie between pairs that go on untouched.
+  std::vector<Rigidbody2D*> animals;
+  for (int i = 0; i < 5; ++i) {
+    const float x = 3.0f * static_cast<float>(i);
+    Box("Spot" + std::to_string(i), {x, 0}, {6, 4}, -1, true);
+    animals.push_back(Box("Animal" + std::to_string(i), {x, 0}, {1, 1}, kDynamic)->GetComponent<Rigidbody2D>());
+  }
+  Frames(3);
+  EXPECT_EQ(Take().size(), 26u);  // every animal entered its spots (13 pairs, heard on both sides)
+  for (int step = 0; step < 20; ++step) {
+    for (int k = 0; k < 1 + step % 2; ++k) {
+      Rigidbody2D* rb = animals[static_cast<size_t>((step * 3 + k * 2 + 1) % 5)];
+      rb->SetBodyType(rb->bodyType == RigidbodyType2D::Dynamic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+      rb->SetVelocity({0, 0});
+    }
+    Steps(1);
+  }
+  EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
 TEST_F(PhysicsTest, SolidBecomingTriggerExitsAsOneKindAndEntersAsTheOther) {
   Physics2D::SetGravity({0, 0});
   Object* a = Box("A", {0, 0}, {2, 2}, kDynamic);
@@ -292,6 +317,44 @@ TEST_F(PhysicsTest, QueriesByPointAndRay) {
   EXPECT_FALSE(Physics2D::Raycast({-10, 0}, {-1, 0}, 100));
 }
 
+TEST_F(PhysicsTest, QueriesOfOneRunSeeTheWorldAsItsFirstQueryPlacedIt) {
+  Object* crate = Box("Crate", {0, 0}, {1, 1});  // fixed: it follows its transform
+  Object* cart = Box("Cart", {0, -5}, {1, 1}, kKinematic);
+  Collider2D* c = crate->GetComponent<BoxCollider2D>();
+  Collider2D* k = cart->GetComponent<BoxCollider2D>();
+  Steps(1);
+  auto at = [](Vec2 p) { return Physics2D::OverlapPoint(p, LayerMask::kAllLayers); };
+  auto down = [](float x) { return Physics2D::Raycast({x, 10}, {0, -1}, 100, LayerMask::kAllLayers).collider; };
+  // Moved by hand before the run: its first query places them.
+  crate->transform().SetPosition({5, 0, 0});
+  cart->transform().SetPosition({-5, -5, 0});
+  {
+    Physics2D::QueryRun run;
+    EXPECT_EQ(down(5), c);
+    EXPECT_EQ(at({0, 0}), nullptr);
+    EXPECT_EQ(at({-5, -5}), k);
+    // Moved again inside the run: its queries keep the placing it began with, nested ones too.
+    crate->transform().SetPosition({9, 0, 0});
+    {
+      Physics2D::QueryRun inner;
+      EXPECT_EQ(at({5, 0}), c);
+    }
+    EXPECT_EQ(down(5), c);
+    EXPECT_EQ(at({9, 0}), nullptr);
+    // A step places everything again.
+    Physics2D::Simulate(Time::fixedDeltaTime);
+    EXPECT_EQ(at({9, 0}), c);
+    crate->transform().SetPosition({12, 0, 0});
+    EXPECT_EQ(at({9, 0}), c);
+  }
+  // Out of the run every query places them again.
+  EXPECT_EQ(at({12, 0}), c);
+  crate->transform().SetPosition({14, 0, 0});
+  EXPECT_EQ(down(14), c);
+  cart->transform().SetPosition({-7, -5, 0});
+  EXPECT_EQ(at({-7, -5}), k);
+}
+
 TEST_F(PhysicsTest, TransformMovedByHandMovesTheBodyAndItsColliders) {
   Object* crate = Box("Crate", {0, 0}, {1, 1}, kKinematic);
   Object* holder = world().CreateObject("Holder");
@@ -312,6 +375,33 @@ TEST_F(PhysicsTest, TransformMovedByHandMovesTheBodyAndItsColliders) {
   EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
   ASSERT_NE(Physics2D::OverlapPoint({-6, 0}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({-6, 0})->object().name, "Shelf");
+}
+
+TEST_F(PhysicsTest, FixedCollidersAndBodiesTurnedByHandTurnWithTheirTransforms) {
+  // A bar from x = 0 to 4 on a holder, and a kinematic plank, both turned by hand.
+  Object* holder = world().CreateObject("Holder");
+  Object* bar = Box("Bar", {2, 0}, {4, 0.2f});
+  bar->transform().SetParent(&holder->transform());
+  Object* plank = Box("Plank", {20, 0}, {4, 0.2f}, kKinematic);
+  Steps(1);
+  const float turns[] = {90, 30, -135, 180, 0};
+  for (float degrees : turns) {
+    SCOPED_TRACE(degrees);
+    holder->transform().SetEulerAngles({0, 0, degrees});
+    plank->transform().SetEulerAngles({0, 0, degrees});
+    Steps(1);
+    const float r = degrees * 3.14159265f / 180.0f;
+    const Vec2 tip{3.5f * std::cos(r), 3.5f * std::sin(r)}, side{-3.5f * std::sin(r), 3.5f * std::cos(r)};
+    auto name = [](Vec2 p) {
+      Collider2D* c = Physics2D::OverlapPoint(p, LayerMask::kAllLayers);
+      return c ? c->object().name : std::string();
+    };
+    EXPECT_EQ(name(tip), "Bar");
+    EXPECT_EQ(name(side), "");
+    EXPECT_EQ(name(Vec2{20, 0} + tip * (1.5f / 3.5f)), "Plank");
+    EXPECT_EQ(name(Vec2{20, 0} + side * (1.5f / 3.5f)), "");
+    EXPECT_NEAR(std::remainder(plank->GetComponent<Rigidbody2D>()->rotation() - degrees, 360.0f), 0, 1e-3f);
+  }
 }
 
 TEST_F(PhysicsTest, BodyPoseIsWrittenBackAfterEachStep) {
@@ -379,6 +469,116 @@ TEST_F(PhysicsTest, ScaleTweenOnARestingBodyMakesNoFalseEvents) {
   }
   EXPECT_EQ(Take(), std::vector<std::string>{});
   EXPECT_TRUE(animal->GetComponent<PolygonCollider2D>()->OverlapPoint({4.0f - 0.6f * 0.71f, 0.1f - 0.3f}));
+}
+
+// The shapes the physics holds for a collider, value by value.
+std::vector<float> ShapesOf(const Collider2D& c) {
+  std::vector<float> out;
+  for (b2Fixture* f : c.fixtures()) {
+    const b2Shape* s = f->GetShape();
+    out.push_back(s->m_radius);
+    if (s->GetType() == b2Shape::e_polygon) {
+      const auto* p = static_cast<const b2PolygonShape*>(s);
+      for (int i = 0; i < p->m_count; ++i) out.insert(out.end(), {p->m_vertices[i].x, p->m_vertices[i].y});
+    } else if (s->GetType() == b2Shape::e_circle) {
+      const auto* p = static_cast<const b2CircleShape*>(s);
+      out.insert(out.end(), {p->m_p.x, p->m_p.y});
+    } else if (s->GetType() == b2Shape::e_edge) {
+      const auto* p = static_cast<const b2EdgeShape*>(s);
+      out.insert(out.end(), {p->m_vertex1.x, p->m_vertex1.y, p->m_vertex2.x, p->m_vertex2.y});
+    }
+  }
+  return out;
+}
+
+TEST_F(PhysicsTest, ShapesAreMadeAgainWhenAGeometricSettingMovesByMoreThanAMillionth) {
+  // Each collider sits on a child of a fixed body, so that its place on the body counts too.
+  struct Case {
+    const char* what;
+    std::function<Collider2D*(Object&)> make;
+    std::function<void(Collider2D&, float)> nudge;  // moves one setting by the amount
+  };
+  auto box = [](Object& o) { return static_cast<Collider2D*>(o.AddComponent<BoxCollider2D>()); };
+  auto circle = [](Object& o) { return static_cast<Collider2D*>(o.AddComponent<CircleCollider2D>()); };
+  auto polygon = [](Object& o) {
+    auto* p = o.AddComponent<PolygonCollider2D>();
+    p->points = {{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f}, {0.5f, 0}, {-0.2f, 0}, {-0.4f, 0.7f}, {-1, 0.5f}};
+    return static_cast<Collider2D*>(p);
+  };
+  auto edge = [](Object& o) {
+    auto* e = o.AddComponent<EdgeCollider2D>();
+    e->points = {{-1, 0}, {0, 0.25f}, {1, 0}};
+    return static_cast<Collider2D*>(e);
+  };
+  const std::vector<Case> cases = {
+      {"box offset", box, [](Collider2D& c, float d) { c.offset.x += d; }},
+      {"box size", box, [](Collider2D& c, float d) { static_cast<BoxCollider2D&>(c).size.y += d; }},
+      {"box rounding", box, [](Collider2D& c, float d) { static_cast<BoxCollider2D&>(c).edgeRadius += d; }},
+      {"circle radius", circle, [](Collider2D& c, float d) { static_cast<CircleCollider2D&>(c).radius += d; }},
+      {"circle offset", circle, [](Collider2D& c, float d) { c.offset.y += d; }},
+      {"polygon point", polygon, [](Collider2D& c, float d) { static_cast<PolygonCollider2D&>(c).points[4].x += d; }},
+      {"polygon last point", polygon, [](Collider2D& c, float d) { static_cast<PolygonCollider2D&>(c).points.back().y += d; }},
+      {"polygon offset", polygon, [](Collider2D& c, float d) { c.offset.y += d; }},
+      {"edge point", edge, [](Collider2D& c, float d) { static_cast<EdgeCollider2D&>(c).points[1].y += d; }},
+      {"scale", box, [](Collider2D& c, float d) { c.transform().SetLocalScale({1, 1 + d, 1}); }},
+      {"place on the body", circle, [](Collider2D& c, float d) { c.transform().SetLocalPosition({0.5f + d, 0.25f, 0}); }},
+      {"turn on the body", box, [](Collider2D& c, float d) { c.transform().SetLocalEulerAngles({0, 0, 30 + d * 60}); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Object* body = world().CreateObject("Body");
+    body->transform().SetPosition({3, 2, 0});
+    body->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+    Object* part = world().CreateObject("Part", &body->transform());
+    part->transform().SetLocalPosition({0.5f, 0.25f, 0});
+    part->transform().SetLocalEulerAngles({0, 0, 30});
+    Collider2D* c = k.make(*part);
+    if (auto* b = dynamic_cast<BoxCollider2D*>(c)) b->edgeRadius = 0.05f;
+    Steps(1);
+    const std::vector<float> first = ShapesOf(*c);
+    ASSERT_FALSE(first.empty());
+    // Less than a millionth, a few times over: kept (the nudges do not add up to a difference).
+    for (int i = 0; i < 3; ++i) {
+      k.nudge(*c, 3e-7f * (i % 2 ? -1.0f : 1.0f));
+      Steps(1);
+      EXPECT_EQ(ShapesOf(*c), first);
+    }
+    k.nudge(*c, 2e-5f);
+    Steps(1);
+    const std::vector<float> moved = ShapesOf(*c);
+    EXPECT_NE(moved, first);
+    // Made from the settings as they are now: a collider made with them has the same shapes.
+    Object* twin = world().CreateObject("Twin", &body->transform());
+    twin->transform().SetLocalPosition(part->transform().localPosition());
+    twin->transform().SetLocalRotation(part->transform().localRotation());
+    twin->transform().SetLocalScale(part->transform().localScale());
+    Collider2D* t = k.make(*twin);
+    t->offset = c->offset;
+    if (auto* b = dynamic_cast<BoxCollider2D*>(t)) {
+      b->size = static_cast<BoxCollider2D*>(c)->size;
+      b->edgeRadius = static_cast<BoxCollider2D*>(c)->edgeRadius;
+    }
+    if (auto* r = dynamic_cast<CircleCollider2D*>(t)) r->radius = static_cast<CircleCollider2D*>(c)->radius;
+    if (auto* p = dynamic_cast<PolygonCollider2D*>(t)) p->points = static_cast<PolygonCollider2D*>(c)->points;
+    if (auto* e = dynamic_cast<EdgeCollider2D*>(t)) e->points = static_cast<EdgeCollider2D*>(c)->points;
+    Steps(1);
+    EXPECT_EQ(ShapesOf(*t), moved);
+    world().Destroy(body);
+    Frames(1);
+  }
+  // A point more or fewer is another outline, whatever the values.
+  Object* o = world().CreateObject("Fence");
+  auto* e = o->AddComponent<EdgeCollider2D>();
+  e->points = {{0, 0}, {1, 0}, {2, 0}};
+  Steps(1);
+  const size_t pieces = e->fixtures().size();
+  e->points.push_back({2, 0});  // the same point again: no new piece, but a longer outline
+  e->points.push_back({3, 0});
+  Steps(1);
+  EXPECT_EQ(e->fixtures().size(), pieces + 1);
+  e->points.resize(2);
+  Steps(1);
+  EXPECT_EQ(e->fixtures().size(), 1u);
 }
 
 TEST_F(PhysicsTest, ExplicitMassAndCentreSurviveColliderAndTypeChanges) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "game/world/water_surface.h"
 
@@ -128,6 +129,79 @@ TEST(WaterSurfaceTest, ASplashRipplesOutwardsAndSettles) {
   b.ypositions.front() = -4;
   a.Step(nullptr, &b);
   EXPECT_FLOAT_EQ(a.ypositions.back(), b.ypositions.front()) << "joined waters share their seam";
+}
+
+
+// The step as the springs are written down: for every node the pull of each neighbour from the
+// heights before the pass, kept in two rows, then added from the left first. The game's step must
+// come out the same to the last bit, seams with the neighbours included.
+void StepAsWritten(WaterSurface& w, WaterSurface* l, WaterSurface* r, std::vector<float>& line) {
+  auto join = [&] {
+    if (l) WaterSurface::setAverage(l->ypositions, w.ypositions), WaterSurface::setAverage(l->velocities, w.velocities),
+        WaterSurface::setAverage(l->accelerations, w.accelerations);
+    if (r) WaterSurface::setAverage(w.ypositions, r->ypositions), WaterSurface::setAverage(w.velocities, r->velocities),
+        WaterSurface::setAverage(w.accelerations, r->accelerations);
+  };
+  const size_t N = w.ypositions.size();
+  auto& y = w.ypositions;
+  auto& v = w.velocities;
+  join();
+  for (size_t k = 0; k < N; ++k) {
+    const float a = -(WaterSurface::springconstant * (y[k] - w.baseheight) + WaterSurface::damping * v[k]);
+    y[k] += v[k];
+    v[k] += a;
+    w.accelerations[k] = a;
+  }
+  line = y;
+  std::vector<float> left(N, 0.0f), right(N, 0.0f);
+  for (int pass = 0; pass < WaterSurface::spreadPasses; ++pass) {
+    for (size_t k = 0; k < N; ++k) {
+      if (k > 0) left[k] = WaterSurface::spread * (y[k] - y[k - 1]), v[k - 1] += left[k];
+      if (k + 1 < N) right[k] = WaterSurface::spread * (y[k] - y[k + 1]), v[k + 1] += right[k];
+    }
+    for (size_t k = 0; k < N; ++k) {
+      if (k > 0) y[k - 1] += left[k];
+      if (k + 1 < N) y[k + 1] += right[k];
+    }
+    join();
+  }
+}
+
+TEST(WaterSurfaceTest, TheStepIsTheSpringsAsWrittenToTheLastBit) {
+  struct Case {
+    const char* name;
+    float width;       // of each strip (5 segments a unit)
+    bool neighbours;   // a strip on either side
+  };
+  for (Case c : {Case{"one", 12, false}, Case{"joined", 8, true}, Case{"short", 1, false}, Case{"short joined", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    WaterSurface game[3] = {Strip(-c.width, c.width), Strip(0, c.width), Strip(c.width, c.width)};
+    WaterSurface written[3] = {game[0], game[1], game[2]};
+    std::vector<float> gameLine, writtenLine;
+    for (int frame = 0; frame < 300; ++frame) {
+      if (frame % 37 == 0)  // splashes here and there, some on the seams
+        for (WaterSurface* s : {game, written}) {
+          s[1].Push(c.width * static_cast<float>(frame % 5) / 4, -0.3f + 0.01f * static_cast<float>(frame % 7));
+          s[0].Push(-c.width / 3, 0.2f);
+        }
+      for (int k = 0; k < 3; ++k) {
+        if (!c.neighbours && k != 1) continue;
+        WaterSurface* gl = c.neighbours && k > 0 ? &game[k - 1] : nullptr;
+        WaterSurface* gr = c.neighbours && k < 2 ? &game[k + 1] : nullptr;
+        WaterSurface* wl = c.neighbours && k > 0 ? &written[k - 1] : nullptr;
+        WaterSurface* wr = c.neighbours && k < 2 ? &written[k + 1] : nullptr;
+        game[k].Step(gl, gr, &gameLine);
+        StepAsWritten(written[k], wl, wr, writtenLine);
+        ASSERT_EQ(gameLine, writtenLine) << "frame " << frame << " strip " << k;
+      }
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(game[k].ypositions, written[k].ypositions) << "frame " << frame << " strip " << k;
+        ASSERT_EQ(game[k].velocities, written[k].velocities) << "frame " << frame << " strip " << k;
+        ASSERT_EQ(game[k].accelerations, written[k].accelerations) << "frame " << frame << " strip " << k;
+      }
+    }
+    EXPECT_NE(game[1].ypositions[1], -3.0f) << "the sea moved";
+  }
 }
 
 }  // namespace

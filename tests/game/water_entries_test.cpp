@@ -1,0 +1,228 @@
+// The sea's entry detection looks only at the segments under each piece of a body's shape, and
+// stops looking at a segment once one side of one piece settles it. Here it is held against the
+// plain rule: every piece against the splash box of every segment of the strip, every side cut to
+// the box's width, over shapes, places and waves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/vec.h"
+#include "engine/physics/collider2d.h"
+#include "game/world/body_outline.h"
+#include "game/world/water_entries.h"
+#include "game/world/water_surface.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+using zoravel::BodyOutline;
+using zoravel::WaterEntries;
+using zoravel::WaterSurface;
+
+// The lowest and highest y of a convex piece between x = a and x = b (false: none there), from
+// every one of its sides.
+bool HeightsBetween(const Vec2* p, int n, float a, float b, float& lo, float& hi) {
+  lo = INFINITY;
+  hi = -INFINITY;
+  for (int k = 0; k < n; ++k) {
+    const Vec2 u = p[k], v = p[(k + 1) % n];
+    if (std::max(u.x, v.x) < a || std::min(u.x, v.x) > b) continue;
+    if (u.x == v.x) {
+      lo = std::min({lo, u.y, v.y});
+      hi = std::max({hi, u.y, v.y});
+      continue;
+    }
+    const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
+    const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
+    if (t0 > t1) continue;
+    const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
+    lo = std::min({lo, y0, y1});
+    hi = std::max({hi, y0, y1});
+  }
+  return lo <= hi;
+}
+
+// Every segment of the strip against every piece.
+std::vector<long long> EverySegment(const BodyOutline& outline, const WaterSurface& s) {
+  std::vector<long long> out;
+  for (int i = 0; i < s.segmentCount(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const float left = s.xpositions[k], right = s.xpositions[k] + s.meshWidth;
+    const float bottom = s.ypositions[k] - WaterEntries::kBoxBelow, top = s.ypositions[k] + WaterEntries::kBoxAbove;
+    for (const BodyOutline::Piece& piece : outline.pieces()) {
+      const Vec2* p = outline.points().data() + piece.first;
+      const float grow = piece.radius + BodyOutline::kSkin;
+      bool in = false;
+      if (piece.count == 1) {
+        const float dx = std::clamp(p[0].x, left, right) - p[0].x;
+        const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
+        in = dx * dx + dy * dy < grow * grow;
+      } else {
+        float lo = 0, hi = 0;
+        in = HeightsBetween(p, piece.count, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
+      }
+      if (in) {
+        out.push_back(s.firstNode + i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+enum class Shape { Box, TiltedBox, RoundedBox, Circle, Lion, Fork, MirroredFork, Edge };
+
+void Give(engine::Object& o, Shape shape) {
+  switch (shape) {
+    case Shape::Box: o.AddComponent<engine::BoxCollider2D>()->size = {1.3f, 0.7f}; break;
+    case Shape::TiltedBox:
+      o.transform().SetRotation(engine::Quat::FromZ(33));
+      o.AddComponent<engine::BoxCollider2D>()->size = {2.1f, 0.9f};
+      break;
+    case Shape::RoundedBox: {
+      auto* box = o.AddComponent<engine::BoxCollider2D>();
+      box->size = {0.3f, 0.3f};
+      box->edgeRadius = 0.15f;
+      break;
+    }
+    case Shape::Circle: o.AddComponent<engine::CircleCollider2D>()->radius = 0.8f; break;
+    case Shape::Lion:  // one convex piece of eight points, as the animals have
+      o.transform().SetRotation(engine::Quat::FromZ(-12));
+      o.AddComponent<engine::PolygonCollider2D>()->points = {{-1.125f, -1.085f}, {0.615f, -1.085f}, {1.615f, -0.465f},
+                                                             {1.795f, 0.335f},   {1.415f, 1.095f},  {0.215f, 1.035f},
+                                                             {-0.885f, 0.495f},  {-1.385f, 0.075f}};
+      break;
+    case Shape::Fork:
+    case Shape::MirroredFork:  // concave: cut into triangles that share segments
+      if (shape == Shape::MirroredFork) o.transform().SetLocalScale({-1, 1, 1});
+      o.AddComponent<engine::PolygonCollider2D>()->points = {{-0.56f, 0}, {-0.44f, 0}, {-0.44f, 0.3f}, {0.24f, 0.3f},
+                                                             {0.24f, 0},  {0.36f, 0},  {0.36f, 0.5f},  {-0.56f, 0.5f}};
+      break;
+    case Shape::Edge: o.AddComponent<engine::EdgeCollider2D>()->points = {{-0.9f, -0.3f}, {0.1f, 0.4f}, {0.8f, -0.6f}}; break;
+  }
+}
+
+class WaterEntriesTest : public testing_support::WorldTest {};
+
+TEST_F(WaterEntriesTest, TheSegmentsUnderAShapeAreThoseEverySegmentWouldGive) {
+  // A strip of 50 segments from x = -5 at rest at y = -3, then with waves on it, then moved along
+  // the sea.
+  struct Sea {
+    const char* name;
+    float wave;   // height of the waves
+    int shifts;   // nodes the strip has moved to the right
+  };
+  const Sea seas[] = {{"at rest", 0, 0}, {"waves", 0.6f, 0}, {"moved", 0.3f, 7}};
+  const Shape shapes[] = {Shape::Box,  Shape::TiltedBox,    Shape::RoundedBox, Shape::Circle,
+                          Shape::Lion, Shape::Fork, Shape::MirroredFork, Shape::Edge};
+  // Centres across the strip and past both of its ends, from over the boxes to under them, and
+  // on the edges of segments.
+  const float xs[] = {-6.2f, -5.3f, -5.0f, -4.9f, -2.45f, 0.0f, 0.1f, 1.37f, 3.8f, 4.95f, 5.6f};
+  const float ys[] = {-0.9f, -1.9f, -2.4f, -2.76f, -3.0f, -3.6f, -4.25f, -4.7f, -5.6f};
+  BodyOutline outline;
+  std::vector<long long> covered;
+  int compared = 0, nonEmpty = 0;
+  for (const Sea& sea : seas) {
+    WaterSurface s;
+    s.Spawn(-5, 10, -3, -20);
+    for (int k = 0; k < sea.shifts; ++k) s.MoveToRight();
+    for (int i = 0; i < s.nodeCount(); ++i) s.ypositions[static_cast<size_t>(i)] += sea.wave * std::sin(0.7f * static_cast<float>(i));
+    for (Shape shape : shapes)
+      for (float x : xs)
+        for (float y : ys) {
+          SCOPED_TRACE(std::string(sea.name) + " shape " + std::to_string(static_cast<int>(shape)) + " at " +
+                       std::to_string(x) + ", " + std::to_string(y));
+          world().Reset();
+          engine::Object* o = world().CreateObject("Body");
+          o->transform().SetPosition({x, y, 0});
+          Give(*o, shape);
+          ASSERT_TRUE(outline.Read(*o->GetComponent<engine::Collider2D>()));
+          WaterEntries::Covered(outline, s, covered);
+          EXPECT_EQ(covered, EverySegment(outline, s));
+          ++compared;
+          nonEmpty += !covered.empty();
+        }
+  }
+  // The table reaches both answers often.
+  EXPECT_GT(nonEmpty, compared / 4);
+  EXPECT_LT(nonEmpty, compared * 3 / 4);
+}
+
+TEST_F(WaterEntriesTest, EachOfManyBodiesEntersOnlyTheSegmentsItWasNotInAtTheStepBefore) {
+  // 40 boxes along a strip of 200 segments, bobbing in and out of the splash boxes and drifting,
+  // looked at each step in another order: some twice, some not at all.
+  WaterSurface s;
+  s.Spawn(-20, 40, -3, -20);
+  std::vector<engine::Collider2D*> bodies;
+  for (int i = 0; i < 40; ++i) {
+    engine::Object* o = world().CreateObject("Box" + std::to_string(i));
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = {0.7f, 0.5f};
+    bodies.push_back(box);
+  }
+  struct Was {
+    int step = -10;
+    std::vector<long long> segments;
+  };
+  std::vector<Was> model(bodies.size());
+  WaterEntries entries;
+  BodyOutline outline;
+  std::vector<long long> entered, covered, expected;
+  uint32_t random = 12345;
+  auto next = [&random](uint32_t n) {
+    random = random * 1664525u + 1013904223u;
+    return (random >> 8) % n;
+  };
+  int entries_seen = 0;
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    entries.BeginStep();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const float fi = static_cast<float>(i);
+      bodies[i]->transform().SetPosition({-19 + fi * 0.95f + 0.13f * static_cast<float>(step) * static_cast<float>(static_cast<int>(i % 3) - 1),
+                                          -3 + 1.6f * std::sin(0.3f * static_cast<float>(step) + fi), 0});
+    }
+    std::vector<size_t> order;
+    for (size_t i = 0; i < bodies.size(); ++i)
+      if (next(5) != 0) order.push_back(i);
+    for (size_t k = 0; k < 8; ++k) order.push_back(next(static_cast<uint32_t>(bodies.size())));  // again
+    for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[next(static_cast<uint32_t>(k))]);
+    for (size_t i : order) {
+      engine::Collider2D& c = *bodies[i];
+      Was& was = model[i];
+      EXPECT_EQ(entries.SeenInThisStep(c), was.step == step);
+      WaterEntries::Motion still;
+      still.centre = c.transform().position().xy();
+      still.seconds = 0.02f;
+      const bool looked = entries.See(c, false, still, s, entered);
+      EXPECT_EQ(looked, was.step != step);
+      if (!looked) {
+        EXPECT_TRUE(entered.empty());
+        continue;
+      }
+      ASSERT_TRUE(outline.Read(c));
+      outline.Move(still.centre, 0, {0, 0});
+      WaterEntries::Covered(outline, s, covered);
+      expected.clear();
+      const std::vector<long long> none;
+      const std::vector<long long>& before = was.step == step - 1 ? was.segments : none;
+      std::set_difference(covered.begin(), covered.end(), before.begin(), before.end(), std::back_inserter(expected));
+      EXPECT_EQ(entered, expected) << "box " << i;
+      entries_seen += !entered.empty();
+      was.step = step;
+      was.segments = covered;
+    }
+    size_t watched = 0;
+    for (const Was& w : model) watched += w.step >= step - 1;
+    EXPECT_EQ(entries.watched(), watched);
+  }
+  EXPECT_GT(entries_seen, 100);  // the boxes keep coming into new segments
+}
+
+}  // namespace
