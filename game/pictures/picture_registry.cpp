@@ -96,21 +96,21 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   InFlight().insert(path.string());
   Filling().insert(*key);
 
-  // The worker takes the three steps in this order, before any later picture's: the saved scene,
-  // then the picture, then the slot. A picture on disk therefore always has its saved scene beside
-  // it, and the start-up step finds the two again if the game is stopped before the slot is filled.
+  // The worker puts the three in place in this order, before any later picture's: the saved scene
+  // (written while the picture is encoded), then the picture, then the slot. A picture on disk
+  // therefore always has its saved scene beside it, and the start-up step finds the two again if
+  // the game is stopped before the slot is filled.
   auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
   auto way = std::make_shared<Way>();
   const bool isFinale = request.isFinale;
-  engine::ImageSaver::Run(
+  engine::ImageSaver::SaveAlongside(
+      std::move(image), path, engine::ImageFormat::Jpeg,
       [key = *key, state, way, isFinale, level = request.level] {
         way->statePath = GameStateManager::SaveGameState(key, *state, isFinale, level);
-        if (way->statePath.empty()) return false;
-        engine::DataFolder::Stamp(way->statePath);  // the order of the files is how they are paired again
-        return true;
+        // the order of the files is how they are paired again
+        if (!way->statePath.empty()) engine::DataFolder::Stamp(way->statePath);
       },
       nullptr);
-  engine::ImageSaver::Save(std::move(image), path, engine::ImageFormat::Jpeg, nullptr);
   engine::ImageSaver::Run(
       [key = *key, path, way, isFinale] {
         way->outcome = FillSlot(key, path, way->statePath, isFinale);
