@@ -221,7 +221,8 @@ bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes) {
     return false;
   };
   if (!WriteAll(fd, bytes)) return fail("write");
-  if (::fsync(fd) != 0) return fail("sync");
+  // The bytes and the size they give the file (all fdatasync waits for: the times can go unsynced).
+  if (::fdatasync(fd) != 0) return fail("sync");
   int rc = ::close(fd);
   fd = -1;
   if (rc != 0) return fail("close");
