@@ -270,6 +270,27 @@ TEST_F(StorageTest, AWriteIsOnDiskWhenItReturns) {
   EXPECT_EQ(store.GetString("name"), "Pip");
 }
 
+// While the store is open, another reader (the game's other process, a test) sees every write;
+// once it is closed, its one file holds everything, to be copied or moved aside by itself.
+TEST_F(StorageTest, AnOpenStoreIsReadByOthersAndAtRestIsOneFile) {
+  {
+    KeyValueStore store(Prefs());
+    ASSERT_TRUE(store.SetString("picture0Key", "shot.jpg"));
+    {
+      KeyValueStore peek(Prefs());
+      EXPECT_EQ(peek.GetString("picture0Key"), "shot.jpg");
+    }
+    ASSERT_TRUE(store.SetStrings({{"picture1Key", "two.jpg"}, {"picture1KeyGameState", "two.json"}}));
+  }
+  EXPECT_EQ(Listing(root_), std::set<std::string>{"preferences.sqlite"});
+  outside_ = MakeTempFolder("zoravel-outside");
+  ASSERT_FALSE(outside_.empty());
+  fs::copy_file(Prefs(), outside_ / "copy.sqlite");
+  KeyValueStore copy(outside_ / "copy.sqlite");
+  EXPECT_EQ(copy.GetString("picture0Key"), "shot.jpg");
+  EXPECT_EQ(copy.GetString("picture1KeyGameState"), "two.json");
+}
+
 // The bytes of a store file with 200 entries, big enough to span several pages, and where its key
 // index starts (page number, page size).
 struct ValidStore {
