@@ -66,6 +66,13 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
     return Outcome::NotWritten;
   }
   engine::DataFolder::Stamp(picture);
+  // The saved scene's name is on the disk with the picture's, unless it lies in another folder.
+  std::string state = statePath;
+  const auto stateFolder = std::filesystem::path(statePath).parent_path();
+  if (!state.empty() && stateFolder != picture.parent_path() && !engine::DataFolder::SyncFolder(stateFolder)) {
+    dropState();
+    state.clear();  // the picture is kept without it
+  }
   // The slot was promised to this picture; only something outside the game can have filled it.
   if (!isFinale && GameStorage::thereIsAPicture(key)) {
     engine::DataFolder::DeleteFile(picture);
@@ -73,7 +80,7 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
     return Outcome::SlotTaken;
   }
   if (!GameStorage::savePictureWithState(key, picture.string(),
-                                         statePath.empty() ? std::nullopt : std::optional<std::string>(statePath))) {
+                                         state.empty() ? std::nullopt : std::optional<std::string>(state))) {
     engine::DataFolder::DeleteFile(picture);
     dropState();
     return Outcome::StoreRefused;
@@ -97,7 +104,8 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   Filling().insert(*key);
 
   // The worker puts the three in place in this order, before any later picture's: the saved scene
-  // (written while the picture is encoded), then the picture, then the slot. A picture on disk
+  // (written while the picture is encoded; its name goes to the disk with the picture's folder
+  // sync), then the picture, then the slot. A picture on disk
   // therefore always has its saved scene beside it, and the start-up step finds the two again if
   // the game is stopped before the slot is filled.
   auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
@@ -106,7 +114,8 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   engine::ImageSaver::SaveAlongside(
       std::move(image), path, engine::ImageFormat::Jpeg,
       [key = *key, state, way, isFinale, level = request.level] {
-        way->statePath = GameStateManager::SaveGameState(key, *state, isFinale, level);
+        way->statePath =
+            GameStateManager::SaveGameState(key, *state, isFinale, level, engine::DataFolder::FolderSync::Later);
         // the order of the files is how they are paired again
         if (!way->statePath.empty()) engine::DataFolder::Stamp(way->statePath);
       },
