@@ -6,22 +6,24 @@
 #   ./dev.sh build                    install what is missing and build
 #   ./dev.sh web                      install what is missing, build the browser version into build-web/site
 #   ./dev.sh web-test                 the browser version played with real touches in headless Chromium
+#   ./dev.sh web-bench                the browser version measured in headless Chromium beside the desktop's
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev nlohmann-json3-dev
-  libsqlite3-dev libturbojpeg0-dev libpng-dev libfontconfig-dev libvorbis-dev libogg-dev libtheora-dev
+  libsqlite3-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libfontconfig-dev libvorbis-dev libogg-dev libtheora-dev
   fonts-sil-andika fonts-noto-cjk fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool)
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool fonttools)
 
 # The browser build's tools: Debian's emscripten, the tools that unpack and prepare Debian's source
-# packages of the libraries, the icon renderer, and Chromium with node for its test.
+# packages of the libraries, the icon renderer, the font subsetter, and Chromium with node for its
+# test.
 WEB_PACKAGES=(emscripten nodejs chromium dpkg-dev tcl gcc libc6-dev cmake pkg-config make python3 librsvg2-bin
-  nlohmann-json3-dev fonts-sil-andika fonts-noto-cjk fonts-dejavu-core)
+  nlohmann-json3-dev fonts-sil-andika fonts-noto-cjk fonts-dejavu-core fonttools)
 
 BUILD_DIR=${ZORAVEL_BUILD_DIR:-build}
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 install_missing() {
   local missing=()
@@ -109,6 +111,20 @@ case "$cmd" in
     install_missing "${WEB_PACKAGES[@]}"
     web_test
     ;;
+  web-bench)
+    install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    command -v npm >/dev/null || install_missing npm
+    build
+    # The browser's libraries are built (from Debian's source packages) only when one is missing.
+    web_prefix=$(web/build.sh prefix)
+    web_what=game
+    for lib in $(source web/libs.sh && echo "${WEB_LIBS[@]}"); do
+      [ -f "$web_prefix/.built/$lib" ] || web_what=all
+    done
+    web/build.sh "$web_what"
+    (cd tests/web && npm ci --no-audit --no-fund >/dev/null)
+    node bench/web/bench.mjs build-web/site "$BUILD_DIR/zoravel" build-web/bench
+    ;;
   test)
     install_missing "${PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build_sanitized
@@ -118,7 +134,7 @@ case "$cmd" in
     web_test
     ;;
   *)
-    echo "usage: ./dev.sh [play|test|build|web|web-test] [options]" >&2
+    echo "usage: ./dev.sh [play|test|build|web|web-test|web-bench] [options]" >&2
     exit 2
     ;;
 esac

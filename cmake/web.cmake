@@ -8,7 +8,7 @@ if(NOT ZORAVEL_WEB_PREFIX)
 endif()
 
 # Static libraries: their own dependencies are linked too (the .pc files' private parts).
-pkg_check_modules(WEBDEPS REQUIRED sdl2 SDL2_image SDL2_ttf SDL2_mixer box2d sqlite3 libturbojpeg libpng theoradec vorbis ogg)
+pkg_check_modules(WEBDEPS REQUIRED sdl2 SDL2_image SDL2_ttf SDL2_mixer box2d sqlite3 libturbojpeg libjpeg libpng theoradec vorbis ogg)
 add_library(web_deps INTERFACE)
 target_include_directories(web_deps SYSTEM INTERFACE ${WEBDEPS_STATIC_INCLUDE_DIRS})
 target_compile_options(web_deps INTERFACE ${WEBDEPS_STATIC_CFLAGS_OTHER})
@@ -44,12 +44,40 @@ add_link_options(-fwasm-exceptions)
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
 
-# The fonts the game draws with (engine/render/font_files_web.cpp names the same files), from
-# Debian's font packages.
-set(ZORAVEL_WEB_FONTS
-  /usr/share/fonts/truetype/andika/Andika-Regular.ttf
-  /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The fonts the game draws with (ZORAVEL_WEB_FACES), cut down to the game's letters by
+# web/subset_fonts.py, which fails the build when a string table holds a letter that no face the
+# engine would pick for it can draw.
+include(${CMAKE_SOURCE_DIR}/cmake/web_fonts.cmake)
+execute_process(COMMAND ${ZORAVEL_FONT_PYTHON} -c "import fontTools.subset" RESULT_VARIABLE fonttools_missing
+                OUTPUT_QUIET ERROR_QUIET)
+if(fonttools_missing)
+  message(FATAL_ERROR "the browser build subsets its fonts with Debian's fonttools for ${ZORAVEL_FONT_PYTHON} "
+                      "(apt-get install fonttools)")
+endif()
+
+# The packed fonts, in ${CMAKE_BINARY_DIR}/fonts; the list of their files in ${out_var}.
+function(zoravel_web_fonts out_var)
+  set(dir ${CMAKE_BINARY_DIR}/fonts)
+  zoravel_web_face_args(args)
+  set(sources "")
+  set(outputs "")
+  set(faces ${ZORAVEL_WEB_FACES})
+  while(faces)
+    list(POP_FRONT faces family source index name)
+    list(APPEND sources ${source})
+    list(APPEND outputs ${dir}/${name})
+  endwhile()
+  list(REMOVE_DUPLICATES sources)
+  file(GLOB texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/strings/*.json ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
+       ${CMAKE_SOURCE_DIR}/assets/templates/*.json)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${ZORAVEL_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${CMAKE_SOURCE_DIR}/assets ${dir} ${args}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/subset_fonts.py ${sources} ${texts}
+    COMMENT "Cutting the fonts down to the game's letters"
+    VERBATIM)
+  add_custom_target(zoravel_web_fonts DEPENDS ${outputs})
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()
 
 # The page's files (web/) and the game, into ${CMAKE_BINARY_DIR}/site.
 function(zoravel_web_site target)
@@ -57,10 +85,12 @@ function(zoravel_web_site target)
   set(web ${CMAKE_SOURCE_DIR}/web)
   # (SHELL: keeps each option with its value: CMake folds repeated options into one)
   set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
-  foreach(font IN LISTS ZORAVEL_WEB_FONTS)
+  zoravel_web_fonts(fonts)
+  foreach(font IN LISTS fonts)
     get_filename_component(name ${font} NAME)
     list(APPEND preload "SHELL:--preload-file ${font}@/fonts/${name}")
   endforeach()
+  add_dependencies(${target} zoravel_web_fonts)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sENVIRONMENT=web
@@ -74,7 +104,7 @@ function(zoravel_web_site target)
     "SHELL:--exclude-file *.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web}/data_folder.js ${web}/library_funcs.json)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets} ${fonts})
 
   # The page, its icons and the offline cache's list of every file, after the game is linked.
   file(GLOB page CONFIGURE_DEPENDS ${web}/page/*)

@@ -120,11 +120,22 @@ build_libraries() {
   remove_sources
 }
 
-build_game() {
-  # nlohmann-json is header-only: Debian's headers, beside the libraries (not all of /usr/include).
+# nlohmann-json is header-only: Debian's headers, beside the libraries (not all of /usr/include).
+# They are copied again only when Debian's differ (another checkout may be compiling against this
+# prefix meanwhile), into a fresh folder that then takes the old one's place.
+copy_json_headers() {
+  local target=$PREFIX/include/nlohmann tmp
   mkdir -p "$PREFIX/include"
-  rm -rf "$PREFIX/include/nlohmann"
-  cp -r --preserve=timestamps /usr/include/nlohmann "$PREFIX/include/"
+  diff -rq /usr/include/nlohmann "$target" >/dev/null 2>&1 && return 0
+  tmp=$(mktemp -d "$PREFIX/include/.nlohmann.XXXXXX")
+  chmod 755 "$tmp"
+  cp -r --preserve=timestamps /usr/include/nlohmann/. "$tmp/"
+  rm -rf "$target"
+  mv "$tmp" "$target"
+}
+
+build_game() {
+  copy_json_headers
   export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig"
   export PKG_CONFIG_PATH=
   # ccache, where it is installed, keeps the compiled game files between builds.

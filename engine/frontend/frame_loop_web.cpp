@@ -1,9 +1,12 @@
 #include <emscripten.h>
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/frontend/frame_loop.h"
+#include "engine/frontend/page_address.h"
 
 namespace engine {
 
@@ -30,6 +33,20 @@ void Tick() {
   if (finish) finish();
 }
 
+// The page's language as a two-letter code ("ja" of "ja-JP"): the browser's word for the device's
+// language, "" when it has none.
+std::string PageLanguage() {
+  char text[64] = {0};
+  EM_ASM({
+    var language = navigator.language || "";
+    stringToUTF8(String(language), $0, $1);
+  }, text, static_cast<int>(sizeof text));
+  std::string language = text;
+  language = language.substr(0, language.find_first_of("-_"));
+  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return language;
+}
+
 }  // namespace
 
 int RunFrameLoop(std::function<bool()> step, std::function<void()> finish) {
@@ -41,9 +58,17 @@ int RunFrameLoop(std::function<bool()> step, std::function<void()> finish) {
   return 0;
 }
 
-// The page mounts the data folder here (from IndexedDB) before the game starts.
+// The page mounts the data folder here (from IndexedDB) before the game starts. Its address may
+// ask for a scenario and for the frames' times (page_address.h). The game speaks the browser's
+// language.
 void ApplyHostDefaults(LaunchOptions& options) {
   if (options.dataDir.empty()) options.dataDir = "/data";
+  const char* search = emscripten_run_script_string("String(location.search)");
+  ApplyPageAddress(search ? search : "", options);
+  if (options.lang.empty()) {
+    options.lang = PageLanguage();
+    Log::Info("the page's language is \"", options.lang, "\"");
+  }
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/project.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/frontend/frame_times.h"
 #include "engine/frontend/scenario.h"
 #include "engine/image/image_saver.h"
 #include "engine/input/screen.h"
@@ -31,7 +32,8 @@ bool ParseInt(const std::string& s, int& out) {
 }  // namespace
 
 const char* LaunchUsage() {
-  return "usage: zoravel [--headless [--frames N] [--scenario FILE] [--out DIR]]\n"
+  return "usage: zoravel [--headless [--frames N] [--out DIR] [--draw-every-frame]]\n"
+         "               [--scenario FILE] [--frame-times FILE]\n"
          "               [--fullscreen | --windowed] [--size WxH] [--scene NAME]\n"
          "               [--data-dir DIR] [--lang CODE]\n";
 }
@@ -57,6 +59,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       if (!value(v) || !ParseInt(v, o.frames)) return error = error.empty() ? "--frames takes a count" : error, std::nullopt;
     } else if (a == "--scenario") {
       if (!value(o.scenario)) return std::nullopt;
+    } else if (a == "--frame-times") {
+      if (!value(o.frameTimesFile)) return std::nullopt;
+      o.timeFrames = true;
+    } else if (a == "--draw-every-frame") {
+      o.drawEveryFrame = true;
     } else if (a == "--out") {
       if (!value(o.outDir)) return std::nullopt;
     } else if (a == "--scene") {
@@ -83,6 +90,8 @@ bool StartGame(const LaunchOptions& options) {
   if (!options.dataDir.empty()) DataFolder::SetRoot(options.dataDir);
   if (!options.lang.empty()) Platform::language = options.lang;
   Screen::SetSize(options.width, options.height);
+  // From the first frame on: the start-up of the game is timed too.
+  if (options.timeFrames) FrameTimes::Start();
   StartupHooks::RunAll();
   std::string first = options.scene;
   if (first.empty()) {
@@ -97,6 +106,25 @@ bool StartGame(const LaunchOptions& options) {
 }
 
 void FinishPendingSaves() { ImageSaver::Finish(); }
+
+void WriteFrameTimes(const LaunchOptions& options) {
+  if (!options.frameTimesFile.empty()) FrameTimes::Write(options.frameTimesFile);
+}
+
+std::unique_ptr<ScenarioPlayer> WindowScenario(const LaunchOptions& options) {
+  if (options.scenario.empty()) return nullptr;
+  std::string error;
+  auto scenario = Scenario::Load(options.scenario, error);
+  if (!scenario) {
+    Log::Error(error);
+    Log::Error("the scenario \"", options.scenario, "\" is not played; the game starts as usual");
+    return nullptr;
+  }
+  Log::Info("playing the scenario \"", options.scenario, "\" in frames of 1/60 s");
+  auto player = std::make_unique<ScenarioPlayer>(std::move(*scenario), options.outDir);
+  if (options.outDir.empty()) player->SkipShotFiles();
+  return player;
+}
 
 int RunHeadless(const LaunchOptions& options) {
   // Headless runs repeat exactly: the same seed every time, whatever ran before in the process.
@@ -116,6 +144,7 @@ int RunHeadless(const LaunchOptions& options) {
   }
   // Frames are drawn in software into an image, so screenshots show what a window would.
   Screen::SetSize(options.width, options.height);
+  if (options.drawEveryFrame) RenderDevice::SetDrawOnlyReadFrames(false);
   if (!RenderDevice::InitHeadless()) Log::Warn("headless: running without drawing");
   if (!StartGame(options)) {
     RenderDevice::Shutdown();
@@ -135,7 +164,10 @@ int RunHeadless(const LaunchOptions& options) {
   } else {
     const int frames = options.frames >= 0 ? options.frames : 600;
     const float dt = 1.0f / 60.0f;
-    for (int i = 0; i < frames; ++i) World::Get().Frame(dt);
+    for (int i = 0; i < frames; ++i) {
+      FrameTimes::Scope timed;
+      World::Get().Frame(dt);
+    }
     Log::Info("headless run ended after ", frames, " frames in scene \"", World::Get().activeSceneName(), "\"");
   }
   if (!options.outDir.empty() && Screenshots::writePng) {
@@ -144,6 +176,7 @@ int RunHeadless(const LaunchOptions& options) {
   }
   // Objects go while everything they hold on to still exists (textures, handles).
   FinishPendingSaves();
+  WriteFrameTimes(options);
   World::Get().Reset();
   RenderDevice::Shutdown();
   return code;

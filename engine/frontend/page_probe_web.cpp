@@ -1,5 +1,5 @@
-// What the page (and its browser test) may ask the game: the scene playing, and where a named
-// object is on the canvas, so that a finger can be put on it whatever the screen's size.
+// What the page (and its browser test) may ask the game: the scene playing, where a named object is
+// on the canvas, so that a finger can be put on it whatever the screen's size, and the frames' times.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/frontend/frame_times.h"
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 
@@ -32,5 +33,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zoravel_probe(const char* name, floa
   std::snprintf(buf, sizeof buf, "true,\"x\":%.5f,\"y\":%.5f,\"wx\":%.4f,\"wy\":%.4f}", s.x / static_cast<float>(Screen::width),
                 1.0f - s.y / static_cast<float>(Screen::height), p.x, p.y);
   g_answer += buf;
+  return g_answer.c_str();
+}
+
+// The frame times kept since the start (engine/frontend/frame_times.h; the page's address asks for
+// them with "?frame-times"), as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zoravel_frame_times() {
+  g_answer = engine::FrameTimes::ToJson();
   return g_answer.c_str();
 }

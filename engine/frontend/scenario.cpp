@@ -8,6 +8,7 @@
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/frontend/frame_times.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/screenshot.h"
@@ -313,7 +314,8 @@ void ScenarioPlayer::Play(const ScenarioAction& a) {
       Log::Info("scenario: frame ", frame_, ": finger ", a.finger, " cancelled");
       break;
     case K::Shot:
-      shots_.push_back(a.name);
+      FrameTimes::Mark(a.name);
+      if (takeShots_) shots_.push_back(a.name);
       break;
     case K::Resume:
       // As the platform does on coming back: every finger still down ends, then the game hears of it.
@@ -431,12 +433,18 @@ int ScenarioPlayer::Run(int extraFrames) {
   int n = 0;
   while (!done()) {
     BeforeFrame();
-    World::Get().Frame(dt);
+    {
+      FrameTimes::Scope timed;
+      World::Get().Frame(dt);
+    }
     AfterFrame();
     ++n;
   }
   for (int i = 0; i < extraFrames; ++i) {
-    World::Get().Frame(dt);
+    {
+      FrameTimes::Scope timed;
+      World::Get().Frame(dt);
+    }
     ++frame_;
     ++n;
   }

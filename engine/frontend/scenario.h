@@ -17,7 +17,8 @@
 //     {"cancel": 1},                        the system takes the touch away
 //     {"touches": [ {"down": 2, ...}, {"move": 0, "to": ...} ]},  several fingers at once
 //     {"resume": true},                     back from the background: fingers end, resume is announced
-//     {"shot": "name"},                     <out>/<name>.png after this frame is drawn
+//     {"shot": "name"},                     <out>/<name>.png after this frame is drawn (and the frame
+//                                           named so in the frame times, engine/frontend/frame_times.h)
 //     {"load": "SceneName"},                a scene change
 //     {"message": "Name", "object": "Obj"} ]  a named message to an object, as a control bound to
 //                                           that handler sends it (an error if nothing answers)
@@ -70,6 +71,8 @@ class ScenarioPlayer {
   // Writes the shots asked for in this frame.
   void AfterFrame();
   bool done() const;
+  // Shots only mark their frames, no file is written (a window without an out folder).
+  void SkipShotFiles() { takeShots_ = false; }
   // Steps that could not be played (a missing object or camera, an unknown scene).
   int errors() const { return errors_; }
   int framesPlayed() const { return frame_; }
@@ -102,6 +105,7 @@ class ScenarioPlayer {
   int frame_ = 0;
   int errors_ = 0;
   bool warnedNoWriter_ = false;
+  bool takeShots_ = true;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
@@ -12,7 +13,9 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/frontend/frame_loop.h"
+#include "engine/frontend/frame_times.h"
 #include "engine/frontend/launch.h"
+#include "engine/frontend/scenario.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_device.h"
@@ -95,7 +98,8 @@ class WindowFrontend {
   bool mouseDown_ = false;
   bool away_ = false;
   int framesLeft_ = -1;
-  std::string outDir_;
+  LaunchOptions options_;
+  std::unique_ptr<ScenarioPlayer> scenario_;
   Uint64 last_ = 0;
 };
 
@@ -215,10 +219,13 @@ bool WindowFrontend::Start(const LaunchOptions& options) {
     return false;
   }
   UpdateScreenSize();
-  // A played game draws new numbers each time it starts (the parental gate's questions above all).
-  const uint32_t seed = Random::SystemSeed();
+  // A played game draws new numbers each time it starts (the parental gate's questions above all);
+  // a scenario plays as it does headless, from the fixed seed.
+  scenario_ = WindowScenario(options);
+  const uint32_t seed = scenario_ ? Random::kFixedSeed : Random::SystemSeed();
   Random::Seed(seed);
-  Log::Info("random numbers seeded from the system (", seed, ")");
+  if (scenario_) Log::Info("random numbers from the fixed seed ", seed);
+  else Log::Info("random numbers seeded from the system (", seed, ")");
   LaunchOptions o = options;
   o.width = Screen::width;
   o.height = Screen::height;
@@ -230,7 +237,7 @@ bool WindowFrontend::Start(const LaunchOptions& options) {
   }
   UpdateScreenSize();  // StartGame set the size from the options
   framesLeft_ = options.frames;  // -1: until the window closes
-  outDir_ = options.outDir;
+  options_ = options;
   last_ = SDL_GetPerformanceCounter();
   return true;
 }
@@ -243,9 +250,22 @@ bool WindowFrontend::Step() {
   const Uint64 now = SDL_GetPerformanceCounter();
   const double elapsed = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
   last_ = now;
-  World::Get().Frame(static_cast<float>(std::min(elapsed, 0.1)));
-  if (framesLeft_ > 0 && --framesLeft_ == 0 && !outDir_.empty() && Screenshots::writePng) {
-    auto shot = std::filesystem::path(outDir_) / "last_frame.png";
+  FrameTimes::Scope timed;
+  if (scenario_) scenario_->BeforeFrame();
+  // A scenario's frames are 1/60 s whatever the display's pace, so that its fingers play the game
+  // they play headless.
+  World::Get().Frame(scenario_ ? 1.0f / 60.0f : static_cast<float>(std::min(elapsed, 0.1)));
+  if (scenario_) {
+    scenario_->AfterFrame();
+    if (scenario_->done()) {
+      Log::Info("window: played \"", options_.scenario, "\" in ", scenario_->framesPlayed(), " frames with ",
+                scenario_->errors(), " step(s) that could not be played, in scene \"", World::Get().activeSceneName(),
+                "\"");
+      scenario_.reset();
+    }
+  }
+  if (framesLeft_ > 0 && --framesLeft_ == 0 && !options_.outDir.empty() && Screenshots::writePng) {
+    auto shot = std::filesystem::path(options_.outDir) / "last_frame.png";
     if (Screenshots::writePng(shot)) Log::Info("the last frame is in ", shot.string());
   }
   if (Screen::HasArea()) RenderDevice::Present();
@@ -256,6 +276,8 @@ void WindowFrontend::Stop() {
   Log::Info("window closed");
   // Objects go while everything they hold on to still exists (textures, handles).
   FinishPendingSaves();
+  WriteFrameTimes(options_);
+  scenario_.reset();
   World::Get().Reset();
   RenderDevice::Shutdown();
   SDL_DestroyWindow(window_);

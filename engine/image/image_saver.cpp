@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/image/screen_capture.h"
+#include "engine/image/sliced_jpeg.h"
 
 namespace engine {
 
@@ -31,7 +33,8 @@ struct Done {
 };
 
 // One worker thread, started on first use and joined when the program ends. Where the host has no
-// threads, each job is done when it is pushed; its completion is still delivered after the frame.
+// threads, the main thread works through the same queue in slices (Advance, after each frame), so
+// that no frame carries a whole picture; WaitIdle then does what is left at once.
 class Worker {
  public:
   ~Worker() {
@@ -43,16 +46,11 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
   void Push(Job job) {
-    if (!Host::HasThreads()) {
-      Done done = Do(job);
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_.push_back(std::move(done));
-      return;
-    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(std::move(job));
       ++outstanding_;
+      if (slices_) return;
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_all();
@@ -64,6 +62,11 @@ class Worker {
     return out;
   }
   void WaitIdle() {
+    if (slices_) {
+      while (Step()) {
+      }
+      return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return outstanding_ == 0; });
   }
@@ -75,6 +78,21 @@ class Worker {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.clear();
   }
+  bool slices() const { return slices_; }
+  void UseSlices(bool slices) {
+    if (slices == slices_) return;
+    WaitIdle();
+    std::lock_guard<std::mutex> lock(mutex_);
+    slices_ = slices;
+  }
+  // Pieces of work until the budget is spent: each piece runs whole, so the slice ends at the end
+  // of the first piece that finds the time gone.
+  void Advance(std::chrono::microseconds budget) {
+    if (!slices_) return;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (Step() && std::chrono::steady_clock::now() < deadline) {
+    }
+  }
 
  private:
   void Run() {
@@ -82,19 +100,23 @@ class Worker {
       Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        // A queue worked through in slices is the main thread's, even if this thread wakes.
+        wake_.wait(lock, [this] { return quit_ || (!slices_ && !jobs_.empty()); });
+        if (slices_ || jobs_.empty()) return;  // told to quit: what was queued is done first
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      Done done = Do(job);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_.push_back(std::move(done));
-        --outstanding_;
-      }
-      idle_.notify_all();
+      Completed(Do(job));
     }
+  }
+
+  void Completed(Done done) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_.push_back(std::move(done));
+      --outstanding_;
+    }
+    idle_.notify_all();
   }
 
   static Done Do(Job& job) {
@@ -123,6 +145,52 @@ class Worker {
     return bytes;
   }
 
+  // One piece of the oldest job, in the main thread: a `Run` job, a band of a JPEG, a whole PNG,
+  // or the file write once its bytes are there. False when there was nothing to do.
+  bool Step() {
+    if (!current_) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (jobs_.empty()) return false;
+      current_ = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    Job& job = *current_;
+    if (job.work || !job.image) return EndJob(Do(job));
+    // What goes beside the picture: a slice of its own, before the picture's first band.
+    if (job.alongside) {
+      auto alongside = std::move(job.alongside);
+      job.alongside = nullptr;
+      alongside();
+      return true;
+    }
+    if (bytes_) return EndJob({WriteFileAtomically(job.path, *bytes_), job.path, std::move(job.done)});
+    if (job.format == ImageFormat::Jpeg) {
+      if (!encoder_) encoder_ = std::make_unique<SlicedJpegEncoder>(job.image, job.quality);
+      if (!encoder_->Advance(1)) {
+        Log::Error("cannot encode the picture for ", job.path.string());
+        return EndJob({false, job.path, std::move(job.done)});
+      }
+      if (encoder_->finished()) {
+        bytes_ = encoder_->TakeBytes();
+        encoder_.reset();
+      }
+      return true;
+    }
+    bytes_ = EncodePng(*job.image);
+    if (!bytes_) {
+      Log::Error("cannot encode the picture for ", job.path.string());
+      return EndJob({false, job.path, std::move(job.done)});
+    }
+    return true;
+  }
+  bool EndJob(Done done) {
+    current_.reset();
+    encoder_.reset();
+    bytes_.reset();
+    Completed(std::move(done));
+    return true;
+  }
+
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Job> jobs_;
@@ -130,18 +198,30 @@ class Worker {
   int outstanding_ = 0;
   bool quit_ = false;
   std::thread thread_;
+  // Whether the main thread works through the queue: written by the main thread under the lock,
+  // read by the worker under it. Only the main thread touches the slices' state below.
+  bool slices_ = !Host::HasThreads();
+  std::optional<Job> current_;
+  std::unique_ptr<SlicedJpegEncoder> encoder_;
+  std::optional<std::vector<uint8_t>> bytes_;
 };
+
+std::chrono::microseconds g_sliceBudget = ImageSaver::kSliceBudget;
 
 Worker& TheWorker() {
   static Worker w;
   return w;
 }
 
-// End of each frame: captures are served, then finished saves are reported.
+// End of each frame: captures are served; after the frame, a slice of the saving (where there is no
+// worker thread), then the finished saves are reported.
 class ImageSystem : public System {
  public:
   void EndOfFrame() override { ScreenCapture::ServeRequests(); }
-  void AfterFrame() override { ImageSaver::DeliverCompletions(); }
+  void AfterFrame() override {
+    ImageSaver::AdvanceSlices();
+    ImageSaver::DeliverCompletions();
+  }
   void Reset() override {
     ScreenCapture::Reset();
     ImageSaver::Reset();
@@ -190,6 +270,13 @@ int ImageSaver::pendingCount() { return TheWorker().Pending(); }
 void ImageSaver::Reset() {
   TheWorker().WaitIdle();
   TheWorker().DropFinished();
+  TheWorker().UseSlices(!Host::HasThreads());
+  g_sliceBudget = kSliceBudget;
 }
+
+void ImageSaver::UseSlices(bool slices) { TheWorker().UseSlices(slices); }
+bool ImageSaver::usesSlices() { return TheWorker().slices(); }
+void ImageSaver::SetSliceBudget(std::chrono::microseconds budget) { g_sliceBudget = budget; }
+void ImageSaver::AdvanceSlices() { TheWorker().Advance(g_sliceBudget); }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 // Saving pictures off the main thread: encoding and the file write run on a worker; the completion
 // callback runs on the main thread after the frame in which the work finished (polled by the image
-// system at the end of each frame).
+// system at the end of each frame). Where the host has no threads (Host::HasThreads), the same
+// queue is worked through in slices on the main thread instead, a few milliseconds after each
+// frame: a JPEG a band of rows at a time (engine/image/sliced_jpeg.h), a file write, one `Run` job.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,8 +24,8 @@ class ImageSaver {
   static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
   static void Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
                    int quality = 90);
-  // As Save, with `alongside` run while the picture is encoded: on a second thread where the host
-  // has threads, else before the encode. The picture's file is put in place only after `alongside`
+  // As Save, with `alongside` run while the picture is encoded: on a second thread beside the
+  // worker's encode, or as a slice of its own before the encode where the work goes in slices. The picture's file is put in place only after `alongside`
   // has returned, so whatever it writes is on disk before the picture is.
   static void SaveAlongside(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format,
                             std::function<void()> alongside, Callback done, int quality = 90);
@@ -38,8 +41,22 @@ class ImageSaver {
   // program ends or goes to the background).
   static void Finish();
   static int pendingCount();
-  // Forgets completions not yet delivered (after finishing the running work).
+  // Forgets completions not yet delivered (after finishing the running work); the work goes where
+  // the host's answer says again, with the slice's time of kSliceBudget.
   static void Reset();
+
+  // What one frame's slice may take before it stops at the end of a piece of work.
+  static constexpr std::chrono::microseconds kSliceBudget{4000};
+  // Whether the work is done in slices on the main thread rather than on the worker thread: the
+  // host's answer unless set (tests). What is queued is finished first.
+  static void UseSlices(bool slices);
+  static bool usesSlices();
+  // The slice's time (kSliceBudget unless set; 0: one piece of work a frame).
+  static void SetSliceBudget(std::chrono::microseconds budget);
+  // One frame's slice: pieces of work in their order until the budget is spent, at least one piece
+  // while there is work; nothing when the work has a thread. The image system calls it after each
+  // frame, before the completions are delivered.
+  static void AdvanceSlices();
 };
 
 }  // namespace engine

@@ -14,12 +14,13 @@ struct Packed {
   int index;
 };
 
-// The fonts the web build packs (from Debian's font packages) and the face of each family in them;
-// the build's packing list and this table name the same files.
+// The fonts the web build packs (from Debian's font packages, cut down to the game's letters) and
+// the face of each family in them; the build's list of faces (cmake/web.cmake) and this table name
+// the same files. The Chinese and Japanese faces come each in a file of its own.
 constexpr std::array<Packed, 4> kPacked{{
     {"Andika", "/fonts/Andika-Regular.ttf", 0},
-    {"Noto Sans CJK JP", "/fonts/NotoSansCJK-Regular.ttc", 0},
-    {"Noto Sans CJK SC", "/fonts/NotoSansCJK-Regular.ttc", 2},
+    {"Noto Sans CJK JP", "/fonts/NotoSansCJKjp-Regular.otf", 0},
+    {"Noto Sans CJK SC", "/fonts/NotoSansCJKsc-Regular.otf", 0},
     {"DejaVu Sans", "/fonts/DejaVuSans.ttf", 0},
 }};
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "engine/image/codecs.h"
 #include "engine/image/image_saver.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/key_value_store.h"
@@ -19,6 +20,7 @@
 #include "game/pictures/game_storage.h"
 #include "game/pictures/loadable_objects.h"
 #include "game/pictures/picture_maker_manager.h"
+#include "game/pictures/picture_manager.h"
 #include "game/pictures/picture_registry.h"
 #include "game/pictures/storage_keys.h"
 #include "support/render_fixture.h"
@@ -188,6 +190,108 @@ TEST_F(PictureMakerTest, TwoQuickPicturesKeepTheirOwnSnapshots) {
   EXPECT_NE(Slot(0), Slot(1)) << "same second, different files";
   EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
   EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
+}
+
+// Where the host has no threads, a picture's way to the disk is spread over the frames after OK, a
+// piece a frame here: the saved scene, the JPEG band by band, then the slot, a second picture after
+// the first; OK itself encodes and writes nothing.
+TEST_F(PictureMakerTest, WithoutAWorkerThreadTwoPicturesGoToTheDiskOverFramesInTheirOrder) {
+  engine::ImageSaver::UseSlices(true);
+  engine::ImageSaver::SetSliceBudget(std::chrono::microseconds(0));
+  // The process's tests share the data folder: the pictures and saved scenes that earlier ones left
+  // go, so that a saved scene written here under the name of an old one (the same slot in the same
+  // second) is seen as new.
+  auto files = [] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(engine::DataFolder::Root()))
+      if (e.is_regular_file() && e.path().extension() != ".part" && e.path().string().find("sqlite") == std::string::npos)
+        names.insert(e.path().lexically_relative(engine::DataFolder::Root()).string());
+    return names;
+  };
+  for (const auto& f : files()) std::filesystem::remove(engine::DataFolder::Root() / f);
+  // What each frame adds, named by kind: the saved scenes and pictures in the folder, the slots.
+  std::vector<std::string> events;
+  std::set<std::string> seen = files();
+  int frames = 0;
+  auto frame = [&] {
+    Frames(1);
+    ++frames;
+    for (const auto& f : files())
+      if (seen.insert(f).second) events.push_back(std::filesystem::path(f).extension() == ".jpg" ? "picture" : "scene");
+    for (int i = 0; i < 2; ++i)
+      if (!Slot(i).empty() && std::find(events.begin(), events.end(), "slot " + std::to_string(i)) == events.end())
+        events.push_back("slot " + std::to_string(i));
+  };
+  std::vector<std::string> registered;
+  PictureRegistry::onRegistered = [&](const std::string& key, const std::filesystem::path&) { registered.push_back(key); };
+  TakeLevelPicture();
+  Frames(1);
+  maker->OkDidPress();
+  EXPECT_EQ(files(), seen) << "nothing written where OK is pressed";
+  lion->transform().SetPosition({-4, 0, 0});
+  TakeLevelPicture();
+  frame();
+  maker->OkDidPress();
+  while (frames < 200 && PictureRegistry::pending() > 0) frame();
+  PictureRegistry::onRegistered = nullptr;
+  EXPECT_EQ(events, (std::vector<std::string>{"scene", "picture", "slot 0", "scene", "picture", "slot 1"}));
+  EXPECT_EQ(registered, (std::vector<std::string>{"picture0Key", "picture1Key"}));
+  // 320x180: a scene, twelve bands and a write, a slot, for each picture.
+  EXPECT_EQ(frames, 2 * 15) << "a piece of work a frame";
+  EXPECT_FLOAT_EQ(StateOf(0)["_values"][0]["position"]["x"].get<float>(), 1);
+  EXPECT_FLOAT_EQ(StateOf(1)["_values"][0]["position"]["x"].get<float>(), -4);
+  EXPECT_TRUE(engine::LoadImageFile(engine::DataFolder::Root() / Slot(1)));
+}
+
+// The finale's Gallery button leaves the level at once; without a worker thread the picture then
+// reaches the disk a piece a frame while the wall comes up. The slot is filled only once the JPEG is
+// whole, so the wall never lists a part of a file, and it shows the picture when it is there.
+TEST_F(PictureMakerTest, WithoutAWorkerThreadAPictureSavedOnTheWayToTheGalleryIsListedWhole) {
+  engine::ImageSaver::UseSlices(true);
+  engine::ImageSaver::SetSliceBudget(std::chrono::microseconds(0));
+  maker->isFinale = true;
+  maker->Shoot();
+  Frames(1);
+  ASSERT_TRUE(pictures->currentPicture);
+  const auto shot = pictures->currentPicture->sharedImage();
+  ASSERT_TRUE(shot);
+  const auto expected = engine::EncodeJpeg(*shot);
+  ASSERT_TRUE(expected);
+  maker->GalleryDidPress();
+  auto wallFrame = [] {
+    engine::Object* o = world().Find("Game Main Canvas/Pictures/Frame0");
+    return o ? o->GetComponent<PictureManager>() : nullptr;
+  };
+  bool wallUpWhileSaving = false;
+  for (int i = 0; i < 400 && (PictureRegistry::pending() > 0 || world().activeSceneName() != "Gallery"); ++i) {
+    Frames(1);
+    const bool wallUp = world().activeSceneName() == "Gallery" && wallFrame();
+    if (wallUp && PictureRegistry::pending() > 0) wallUpWhileSaving = true;
+    if (Slot(0).empty()) {
+      if (wallUp) {
+        EXPECT_EQ(wallFrame()->iPhoneXImage->texture(), nullptr) << "frame " << i << ": nothing listed yet";
+      }
+      continue;
+    }
+    const auto bytes = engine::DataFolder::ReadFile(engine::DataFolder::Root() / Slot(0));
+    ASSERT_TRUE(bytes) << "frame " << i << ": the slot names a file that is not there";
+    EXPECT_TRUE(std::vector<uint8_t>(bytes->begin(), bytes->end()) == *expected)
+        << "frame " << i << ": the listed file is not the whole picture (" << bytes->size() << " bytes against "
+        << expected->size() << ")";
+  }
+  EXPECT_TRUE(wallUpWhileSaving) << "the wall came up after the picture was saved: nothing was tested";
+  ASSERT_EQ(world().activeSceneName(), "Gallery");
+  EXPECT_EQ(PictureRegistry::pending(), 0);
+  ASSERT_FALSE(Slot(0).empty());
+  EXPECT_EQ(StateOf(0)["_values"].back()["isFinale"], true);
+  Frames(1);
+  PictureManager* frame = wallFrame();
+  ASSERT_NE(frame, nullptr);
+  auto shown = frame->iPhoneXImage->texture();
+  ASSERT_TRUE(shown) << "the wall shows the picture saved on the way";
+  EXPECT_EQ(shown->width(), shot->width);
+  EXPECT_EQ(shown->height(), shot->height);
+  EXPECT_FLOAT_EQ(frame->iPhoneXImage->color.r, 1);
 }
 
 TEST_F(PictureMakerTest, OkWaitsForASlotNoPictureOnItsWayHasTaken) {

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 struct GameRun {
@@ -67,8 +69,36 @@ TEST(HeadlessStart, RunsFromTheFixedSeedAndRepeatTheGatesQuestion) {
   std::filesystem::remove_all(out, ec);
 }
 
+// --frame-times writes every frame's time and the scene it drew at the end of the run: the boot
+// scene's frames up to frame 6, at whose end the menu is loaded, then the menu's. A file that cannot be written is logged and the run
+// still ends well.
+TEST(HeadlessStart, FrameTimesAreWrittenForEveryFrameWithItsScene) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zoravel-times-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  GameRun r = RunGame("--frames 12 --frame-times " + (dir / "times.json").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  const auto j = nlohmann::json::parse(FileBytes(dir / "times.json"), nullptr, false);
+  ASSERT_TRUE(j.is_object()) << r.output;
+  ASSERT_EQ(j["frames"].size(), 12u);
+  double last = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    const auto& f = j["frames"][i];
+    EXPECT_EQ(f["scene"].get<std::string>(), i <= 6 ? "Boot" : "MainMenu") << i;
+    EXPECT_GE(f["start"].get<double>(), last) << i;
+    EXPECT_GE(f["ms"].get<double>(), 0) << i;
+    last = f["start"].get<double>() + f["ms"].get<double>();
+  }
+  EXPECT_EQ(j["dropped"], 0);
+
+  GameRun toFolder = RunGame("--frames 2 --frame-times " + dir.string());
+  EXPECT_EQ(toFolder.status, 0) << toFolder.output;
+  EXPECT_NE(toFolder.output.find("frame times: cannot write"), std::string::npos) << toFolder.output;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 TEST(HeadlessStart, BadOptionsAreRefusedWithUsage) {
-  for (const char* bad : {"--frames", "--frames many", "--size 12", "--no-such-option"}) {
+  for (const char* bad : {"--frames", "--frames many", "--size 12", "--frame-times", "--no-such-option"}) {
     GameRun r = RunGame(bad);
     EXPECT_NE(r.status, 0) << bad;
     EXPECT_NE(r.output.find("usage:"), std::string::npos) << bad << ": " << r.output;

@@ -3,6 +3,7 @@
 // The site is served on loopback; the page runs on a phone-sized landscape screen with touch. It
 // fails when the page shows an error, when frames stop coming, or when a step does not happen.
 // Then the server is stopped and the installed page must start and play from its offline copy.
+// Last, the page's address plays a scenario with the frames' times kept.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -237,12 +238,42 @@ async function main() {
   await tap(CAMERA_BUTTON);
   await game.wait(80);
   await game.shot("photo_frame");
+  // The time each frame takes on the page's thread, kept from here until the picture is saved: the
+  // save must not make one frame much longer than the others.
+  await page.evaluate(() => {
+    const frames = (Module.zoravelFrameTimes = []);
+    let start = 0;
+    Module.preMainLoop = () => {
+      start = performance.now();
+    };
+    Module.postMainLoop = () => {
+      frames.push({ at: start, ms: performance.now() - start });
+    };
+  });
+  await game.wait(30);
+  const tapAt = await page.evaluate(() => performance.now());
   await tap(OK_BUTTON);
   await game.wait(60);
   const deadline = Date.now() + 30000;
   while (!logs.some((l) => /picture .* saved in/.test(l))) {
     if (Date.now() > deadline) throw new Failure("the picture was never saved");
     await game.wait(5);
+  }
+  const frameTimes = await page.evaluate(() => {
+    Module.preMainLoop = Module.postMainLoop = undefined;
+    return Module.zoravelFrameTimes;
+  });
+  {
+    const worst = (list) => list.reduce((a, b) => (b.ms > a.ms ? b : a), { at: 0, ms: 0 });
+    const median = (list) => list.map((f) => f.ms).sort((a, b) => a - b)[Math.floor(list.length / 2)] || 0;
+    const before = frameTimes.filter((f) => f.at < tapAt), after = frameTimes.filter((f) => f.at >= tapAt);
+    const longest = worst(after);
+    const gaps = frameTimes.slice(1).map((f, i) => ({ at: f.at, ms: f.at - frameTimes[i].at }));
+    note(`frame times on the page, ${before.length} frames before the OK tap: longest ${worst(before).ms.toFixed(1)} ms, ` +
+         `median ${median(before).toFixed(1)} ms`);
+    note(`frame times from the OK tap until the picture is saved, ${after.length} frames: longest ` +
+         `${longest.ms.toFixed(1)} ms (${(longest.at - tapAt).toFixed(0)} ms after the tap), median ${median(after).toFixed(1)} ms; ` +
+         `longest time between two frames ${worst(gaps.filter((g) => g.at >= tapAt)).ms.toFixed(1)} ms`);
   }
   const savedName = logs.map((l) => l.match(/picture (\S+) saved in/)).find((m) => m)[1];
   note(`the picture is ${savedName}`);
@@ -294,7 +325,47 @@ async function main() {
   await carry([{ name: "Animals/Lion", side: -2.2 }], "offline_carrying");
   await game.shot("offline_on_the_boat");
   await checkOnBoat([{ name: "Animals/Lion" }], "is carried onto the boat offline");
+
+  // 7. The page's address: a scenario of the packed content plays with the frames' times kept (the
+  // camera button, then OK, in a fresh profile), and a scenario outside it is refused.
+  startServer();
+  await waitForServer();
+  await playFromAddress(browser);
   await browser.close();
+}
+
+async function playFromAddress(browser) {
+  const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: SCALE, isMobile: true, hasTouch: true,
+                                             serviceWorkers: "block" });
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("page error: " + e.message));
+  const played = () => lines.find((l) => l.startsWith("[info] window: played "));
+  await page.goto(url + "?scenario=assets/scenarios/photo_savana.json&frame-times");
+  const deadline = Date.now() + 120000;
+  while (!played() && !lines.some((l) => l.startsWith("page error: ")) && Date.now() < deadline)
+    await page.waitForTimeout(100);
+  logs.push(...lines);
+  check(/played "[^"]*photo_savana.json" in \d+ frames with 0 step/.test(played() || ""),
+        `the address's scenario plays every step (${played() || "it never ended"})`);
+  await page.waitForTimeout(500);
+  check(lines.some((l) => / saved in /.test(l)), "the scenario's picture is stored");
+  const record = JSON.parse(await page.evaluate(() => Module.ccall("zoravel_frame_times", "string", [], [])));
+  const frames = Number(played().match(/ in (\d+) frames/)[1]);
+  check(record.frames.length >= frames && record.frames[0].scene === "Boot" &&
+        record.frames.filter((f) => f.scene === "Savana").length >= frames - 1,
+        `every frame's time is kept from the start (${record.frames.length} frames for ${frames} played)`);
+  check(["photo_01_savana", "photo_02_frame", "photo_03_saved"].every((n) => record.marks.some((m) => m.name === n)),
+        "the scenario's shots mark their frames");
+
+  lines.length = 0;
+  await page.goto(url + "?scenario=assets/../secret.json");
+  await page.waitForFunction(() => window.Module && Module.zoravelFrames > 10, null, { timeout: 60000 });
+  logs.push(...lines);
+  check(lines.some((l) => l.includes("which is not a file of the packed content")) && !played(),
+        "a scenario outside the packed content is refused and the game starts as usual");
+  await context.close();
 }
 
 try {
