@@ -12,6 +12,9 @@ struct Host {
   // data folder is a copy of storage elsewhere (the browser's IndexedDB), the copy is sent on; writes
   // that come while one is on their way go with the next. The desktop's writes are durable already.
   static void DataWritten();
+  // Whether a file's data folder lies on a disk that a sync waits for (the desktop's, a phone's), so
+  // that every sync saved is time saved; not where the folder is kept in memory and copied on.
+  static bool SyncsWaitForADisk();
 };
 
 }  // namespace engine

@@ -13,4 +13,7 @@ void Host::DataWritten() {
   });
 }
 
+// The data folder is in the page's memory until it is sent on: a sync returns at once.
+bool Host::SyncsWaitForADisk() { return false; }
+
 }  // namespace engine

@@ -151,7 +151,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  // The bytes and the size they give the file (all fdatasync waits for: the times can go unsynced).
+  if (ok && ::fdatasync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     Log::Error("cannot write ", temp.string(), ": ", std::strerror(errno));

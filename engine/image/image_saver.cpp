@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "engine/core/host.h"
@@ -23,6 +24,7 @@ struct Job {
   int quality;
   ImageSaver::Callback done;
   std::function<bool()> work;  // instead of a picture to save
+  std::function<void()> alongside;  // while the picture is encoded, before its file is in place
 };
 struct Done {
   bool ok;
@@ -120,9 +122,27 @@ class Worker {
   static Done Do(Job& job) {
     bool ok = false;
     if (job.work) ok = job.work();
-    else if (auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt) ok = WriteFileAtomically(job.path, *bytes);
+    else if (auto bytes = EncodeAlongside(job)) ok = WriteFileAtomically(job.path, *bytes);
     else Log::Error("cannot encode the picture for ", job.path.string());
     return {ok, job.path, std::move(job.done)};
+  }
+
+  // The picture's bytes (none when it cannot be encoded), with the job's `alongside` work done by
+  // the time they are returned: on a second thread during the encode where the host has threads
+  // (they share nothing), else first.
+  static std::optional<std::vector<uint8_t>> EncodeAlongside(Job& job) {
+    std::thread beside;
+    if (job.alongside && Host::HasThreads()) {
+      try {
+        beside = std::thread(job.alongside);
+      } catch (const std::system_error& e) {
+        Log::Warn("no second thread for the saving (", e.what(), "); one thing after the other");
+      }
+    }
+    if (job.alongside && !beside.joinable()) job.alongside();
+    auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt;
+    if (beside.joinable()) beside.join();
+    return bytes;
   }
 
   // One piece of the oldest job, in the main thread: a `Run` job, a band of a JPEG, a whole PNG,
@@ -136,6 +156,13 @@ class Worker {
     }
     Job& job = *current_;
     if (job.work || !job.image) return EndJob(Do(job));
+    // What goes beside the picture: a slice of its own, before the picture's first band.
+    if (job.alongside) {
+      auto alongside = std::move(job.alongside);
+      job.alongside = nullptr;
+      alongside();
+      return true;
+    }
     if (bytes_) return EndJob({WriteFileAtomically(job.path, *bytes_), job.path, std::move(job.done)});
     if (job.format == ImageFormat::Jpeg) {
       if (!encoder_) encoder_ = std::make_unique<SlicedJpegEncoder>(job.image, job.quality);
@@ -211,13 +238,18 @@ void ImageSaver::Save(Bitmap image, std::filesystem::path path, ImageFormat form
 
 void ImageSaver::Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
                       int quality) {
-  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done), {}});
+  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done), {}, {}});
+}
+
+void ImageSaver::SaveAlongside(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format,
+                               std::function<void()> alongside, Callback done, int quality) {
+  TheWorker().Push({std::move(image), std::move(path), format, quality, std::move(done), {}, std::move(alongside)});
 }
 
 void ImageSaver::Run(std::function<bool()> work, std::function<void(bool ok)> done) {
   Callback callback;
   if (done) callback = [done = std::move(done)](bool ok, const std::filesystem::path&) { done(ok); };
-  TheWorker().Push({nullptr, {}, ImageFormat::Jpeg, 0, std::move(callback), std::move(work)});
+  TheWorker().Push({nullptr, {}, ImageFormat::Jpeg, 0, std::move(callback), std::move(work), {}});
 }
 
 void ImageSaver::DeliverCompletions() {

@@ -24,6 +24,11 @@ class ImageSaver {
   static void Save(Bitmap image, std::filesystem::path path, ImageFormat format, Callback done, int quality = 90);
   static void Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
                    int quality = 90);
+  // As Save, with `alongside` run while the picture is encoded: on a second thread beside the
+  // worker's encode, or as a slice of its own before the encode where the work goes in slices. The picture's file is put in place only after `alongside`
+  // has returned, so whatever it writes is on disk before the picture is.
+  static void SaveAlongside(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format,
+                            std::function<void()> alongside, Callback done, int quality = 90);
   // Runs `work` on the same worker, after the pictures queued before it; `done` gets its result on
   // the main thread as a save's completion does. For what must follow a picture onto the disk.
   static void Run(std::function<bool()> work, std::function<void(bool ok)> done);

@@ -110,7 +110,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // 0, or the errno of the failure.
-int SyncFolder(const fs::path& folder) {
+int SyncFolderNow(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -185,7 +185,7 @@ std::optional<std::string> DataFolder::ReadFile(const fs::path& p, std::uintmax_
   return bytes;
 }
 
-bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes) {
+bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes, FolderSync folderSync) {
   fs::path target = ConfineFor(p, "WriteFile");
   if (target.empty()) return false;
   std::error_code ec;
@@ -221,17 +221,34 @@ bool DataFolder::WriteFile(const fs::path& p, std::string_view bytes) {
     return false;
   };
   if (!WriteAll(fd, bytes)) return fail("write");
-  if (::fsync(fd) != 0) return fail("sync");
+  // The bytes and the size they give the file (all fdatasync waits for: the times can go unsynced).
+  if (::fdatasync(fd) != 0) return fail("sync");
   int rc = ::close(fd);
   fd = -1;
   if (rc != 0) return fail("close");
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename");
-  if (int error = SyncFolder(folder)) {
+  if (folderSync == FolderSync::Later) {
+    Host::DataWritten();
+    return true;
+  }
+  if (int error = SyncFolderNow(folder)) {
     Log::Error("DataFolder::WriteFile: the folder could not be synced after writing ", target.string(), " (",
                std::strerror(error), ")");
     return false;
   }
   Host::DataWritten();
+  return true;
+}
+
+bool DataFolder::SyncFolder(const fs::path& folder) {
+  const fs::path root = Root();
+  fs::path target = folder.empty() || folder == "." ? root : Resolved(root / folder);  // the root itself, or
+  if (target != root) target = ConfineFor(folder, "SyncFolder");                      // a folder inside it
+  if (target.empty()) return false;
+  if (int error = SyncFolderNow(target)) {
+    Log::Error("DataFolder::SyncFolder: ", target.string(), " could not be synced (", std::strerror(error), ")");
+    return false;
+  }
   return true;
 }
 

@@ -39,7 +39,13 @@ class DataFolder {
   // Replaces the file atomically and durably: the bytes go to a temporary file in the same folder, which
   // is synced and renamed over the target, then the folder is synced. Missing parent folders are made.
   // On failure nothing is left behind, any old file is untouched, and false is returned (logged).
-  static bool WriteFile(const std::filesystem::path& p, std::string_view bytes);
+  // With FolderSync::Later the folder is not synced: the file's bytes are on the disk, its name is
+  // once its folder is (SyncFolder, or the next durable write into the same folder), for files
+  // that go to the disk together and need the one sync.
+  enum class FolderSync { Now, Later };
+  static bool WriteFile(const std::filesystem::path& p, std::string_view bytes, FolderSync folder = FolderSync::Now);
+  // Syncs the folder itself: the names written into it are on the disk. False (logged) on failure.
+  static bool SyncFolder(const std::filesystem::path& folder);
   // Removes a file (not a folder). A file that is not there counts as deleted.
   static bool DeleteFile(const std::filesystem::path& p);
   // Makes the folder and any missing parents; true when it exists afterwards.

@@ -24,15 +24,17 @@ namespace {
 // The type column; stored in the file, so these numbers never change.
 enum : int { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3 };
 
-// Durability: a rollback journal (journal_mode=DELETE) with synchronous=FULL, every statement its own
-// autocommit transaction (SetStrings: one transaction for all its values). Each write then syncs the
-// journal and the database before it returns. We pick
-// this over WAL because preferences are written a few times a minute at most, so the extra sync per write
-// costs nothing that matters, while the store stays one file at rest (nothing beside it to carry along
-// when it is moved aside or synced to the browser's storage) and needs no shared-memory index, which not
-// every platform's SQLite can provide.
+// Durability: synchronous=FULL, every statement its own autocommit transaction (SetStrings: one
+// transaction for all its values): a write is on the disk when it returns.
+// Where syncs wait for a disk, the journal is a write-ahead log: a commit appends its pages to the log
+// and syncs the log once, where a rollback journal syncs the journal twice, its folder and the database
+// (four waits for the disk for every picture the child saves). The log goes back into the database
+// when the last connection closes, so the store is still one file at rest, and a log left by a killed
+// game is taken in when the store is opened again. In the browser the data folder lives in memory and
+// is copied to the browser's storage file by file: there the rollback journal (journal_mode=DELETE)
+// stays, so that no copy ever holds a database without the log that completes it, and no
+// shared-memory index is asked of a platform whose SQLite cannot always provide one.
 constexpr const char* kSetup =
-    "PRAGMA journal_mode=DELETE;"
     "PRAGMA synchronous=FULL;"
     "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ival INTEGER, fval REAL, sval TEXT);";
 constexpr const char* kSelectAll = "SELECT key, type, ival, fval, sval FROM kv";
@@ -177,6 +179,18 @@ int KeyValueStore::OpenFile(std::string& why) {
     why = "integrity check: " + verdict;
     return SQLITE_CORRUPT;
   }
+
+  const std::string wanted = Host::SyncsWaitForADisk() ? "wal" : "delete";
+  sqlite3_stmt* mode = nullptr;
+  rc = sqlite3_prepare_v2(db_, ("PRAGMA journal_mode=" + wanted).c_str(), -1, &mode, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  rc = sqlite3_step(mode);
+  const std::string journal = rc == SQLITE_ROW ? Text(mode, 0) : std::string();
+  sqlite3_finalize(mode);
+  if (rc != SQLITE_ROW) return failed(rc);
+  // SQLite keeps the journal it had when the one asked for cannot be had: slower, as safe.
+  if (journal != wanted)
+    Log::Warn("KeyValueStore: ", file_.string(), " keeps its ", journal, " journal (", wanted, " was asked for)");
 
   rc = sqlite3_exec(db_, kSetup, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failed(rc);

@@ -64,13 +64,13 @@ std::string GameStateManager::SaveGameStateAtKey(const std::string& key, bool is
 }
 
 std::string GameStateManager::SaveGameState(const std::string& key, GameState& state, bool isFinale,
-                                            const std::string& level) {
+                                            const std::string& level, engine::DataFolder::FolderSync folder) {
   ObjectSituation meta;
   meta.isFinale = isFinale;
   meta.level = level;
   state.positions.Set(GameState::kMetaKey, meta);
   std::string path = GameStateFilename(key);
-  if (!engine::DataFolder::WriteFile(path, state.ToJson())) {
+  if (!engine::DataFolder::WriteFile(path, state.ToJson(), folder)) {
     engine::Log::Error("could not write the saved scene ", path);
     return "";
   }

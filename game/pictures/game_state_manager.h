@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/storage/data_folder.h"
 #include "game/pictures/game_state.h"
 
 namespace zoravel {
@@ -30,8 +31,10 @@ class GameStateManager : public engine::Component {
   // the file's full path; "" when the write failed (logged).
   std::string SaveGameStateAtKey(const std::string& key, bool isFinale);
   // The same for a given snapshot and level: a picture saved after its scene was left still gets
-  // the snapshot and the level of its own shot.
-  static std::string SaveGameState(const std::string& key, GameState& state, bool isFinale, const std::string& level);
+  // the snapshot and the level of its own shot. With FolderSync::Later its name is on the disk only
+  // once its folder is synced (the picture's own write syncs the folder they share).
+  static std::string SaveGameState(const std::string& key, GameState& state, bool isFinale, const std::string& level,
+                                   engine::DataFolder::FolderSync folder = engine::DataFolder::FolderSync::Now);
   // The full path of a new state file for the key: <data folder>/<key>_hh-mm-ss_dd-MM-yy.json.
   static std::string GameStateFilename(const std::string& key);
   // The name part alone, for a given local time (hour on the 12-hour clock, 01 to 12).

@@ -66,6 +66,13 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
     return Outcome::NotWritten;
   }
   engine::DataFolder::Stamp(picture);
+  // The saved scene's name is on the disk with the picture's, unless it lies in another folder.
+  std::string state = statePath;
+  const auto stateFolder = std::filesystem::path(statePath).parent_path();
+  if (!state.empty() && stateFolder != picture.parent_path() && !engine::DataFolder::SyncFolder(stateFolder)) {
+    dropState();
+    state.clear();  // the picture is kept without it
+  }
   // The slot was promised to this picture; only something outside the game can have filled it.
   if (!isFinale && GameStorage::thereIsAPicture(key)) {
     engine::DataFolder::DeleteFile(picture);
@@ -73,7 +80,7 @@ Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, c
     return Outcome::SlotTaken;
   }
   if (!GameStorage::savePictureWithState(key, picture.string(),
-                                         statePath.empty() ? std::nullopt : std::optional<std::string>(statePath))) {
+                                         state.empty() ? std::nullopt : std::optional<std::string>(state))) {
     engine::DataFolder::DeleteFile(picture);
     dropState();
     return Outcome::StoreRefused;
@@ -96,21 +103,23 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   InFlight().insert(path.string());
   Filling().insert(*key);
 
-  // The worker takes the three steps in this order, before any later picture's: the saved scene,
-  // then the picture, then the slot. A picture on disk therefore always has its saved scene beside
-  // it, and the start-up step finds the two again if the game is stopped before the slot is filled.
+  // The worker puts the three in place in this order, before any later picture's: the saved scene
+  // (written while the picture is encoded; its name goes to the disk with the picture's folder
+  // sync), then the picture, then the slot. A picture on disk
+  // therefore always has its saved scene beside it, and the start-up step finds the two again if
+  // the game is stopped before the slot is filled.
   auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
   auto way = std::make_shared<Way>();
   const bool isFinale = request.isFinale;
-  engine::ImageSaver::Run(
+  engine::ImageSaver::SaveAlongside(
+      std::move(image), path, engine::ImageFormat::Jpeg,
       [key = *key, state, way, isFinale, level = request.level] {
-        way->statePath = GameStateManager::SaveGameState(key, *state, isFinale, level);
-        if (way->statePath.empty()) return false;
-        engine::DataFolder::Stamp(way->statePath);  // the order of the files is how they are paired again
-        return true;
+        way->statePath =
+            GameStateManager::SaveGameState(key, *state, isFinale, level, engine::DataFolder::FolderSync::Later);
+        // the order of the files is how they are paired again
+        if (!way->statePath.empty()) engine::DataFolder::Stamp(way->statePath);
       },
       nullptr);
-  engine::ImageSaver::Save(std::move(image), path, engine::ImageFormat::Jpeg, nullptr);
   engine::ImageSaver::Run(
       [key = *key, path, way, isFinale] {
         way->outcome = FillSlot(key, path, way->statePath, isFinale);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -229,6 +230,54 @@ TEST_F(Capture, WorkAfterASaveRunsOnTheWorkerInOrderAndFinishDeliversWhatComplet
   ImageSaver::Finish();
   EXPECT_EQ(seen, (std::vector<std::string>{"saved", "work on the worker, after the picture", "done: false"}));
   EXPECT_EQ(ImageSaver::pendingCount(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// What is saved beside a picture is written on another thread while the picture is encoded (in a
+// slice of its own where the work goes in slices), and is finished before the picture's file is in
+// place; it is written also when the picture is not.
+TEST_F(Capture, WorkBesideAPictureIsDoneBeforeThePictureIsInPlace) {
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-beside-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Bitmap green(64, 48);
+  for (size_t i = 0; i < green.rgba.size(); i += 4) green.rgba[i + 1] = 255, green.rgba[i + 3] = 255;
+  struct Case {
+    const char* name;
+    Bitmap image;
+    bool saved;
+  };
+  const Case cases[] = {{"a picture", green, true}, {"a picture that cannot be encoded", Bitmap(), false}};
+  const auto mainThread = std::this_thread::get_id();
+  for (const bool slices : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (slices ? ", in slices" : ", on the worker"));
+      ImageSaver::UseSlices(slices);
+      const auto picture = dir / "shot.jpg";
+      const auto beside = dir / "beside.txt";
+      std::atomic<bool> sawThePicture{true}, onTheMainThread{true};
+      bool notice = !c.saved;
+      LogCapture log;
+      ImageSaver::SaveAlongside(
+          std::make_shared<const Bitmap>(c.image), picture, ImageFormat::Jpeg,
+          [&] {
+            // Long after the encode of so small a picture: its file must still wait.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sawThePicture = std::filesystem::exists(picture);
+            onTheMainThread = std::this_thread::get_id() == mainThread;
+            std::ofstream(beside) << "scene";
+          },
+          [&](bool ok, const std::filesystem::path&) { notice = ok; });
+      ImageSaver::Finish();
+      EXPECT_FALSE(sawThePicture);
+      EXPECT_EQ(onTheMainThread, slices);
+      EXPECT_TRUE(std::filesystem::exists(beside));
+      EXPECT_EQ(notice, c.saved);
+      EXPECT_EQ(std::filesystem::exists(picture), c.saved);
+      std::filesystem::remove(picture);
+      std::filesystem::remove(beside);
+    }
+  }
+  ImageSaver::UseSlices(false);
   std::filesystem::remove_all(dir);
 }
 

@@ -270,6 +270,27 @@ TEST_F(StorageTest, AWriteIsOnDiskWhenItReturns) {
   EXPECT_EQ(store.GetString("name"), "Pip");
 }
 
+// While the store is open, another reader (the game's other process, a test) sees every write;
+// once it is closed, its one file holds everything, to be copied or moved aside by itself.
+TEST_F(StorageTest, AnOpenStoreIsReadByOthersAndAtRestIsOneFile) {
+  {
+    KeyValueStore store(Prefs());
+    ASSERT_TRUE(store.SetString("picture0Key", "shot.jpg"));
+    {
+      KeyValueStore peek(Prefs());
+      EXPECT_EQ(peek.GetString("picture0Key"), "shot.jpg");
+    }
+    ASSERT_TRUE(store.SetStrings({{"picture1Key", "two.jpg"}, {"picture1KeyGameState", "two.json"}}));
+  }
+  EXPECT_EQ(Listing(root_), std::set<std::string>{"preferences.sqlite"});
+  outside_ = MakeTempFolder("zoravel-outside");
+  ASSERT_FALSE(outside_.empty());
+  fs::copy_file(Prefs(), outside_ / "copy.sqlite");
+  KeyValueStore copy(outside_ / "copy.sqlite");
+  EXPECT_EQ(copy.GetString("picture0Key"), "shot.jpg");
+  EXPECT_EQ(copy.GetString("picture1KeyGameState"), "two.json");
+}
+
 // The bytes of a store file with 200 entries, big enough to span several pages, and where its key
 // index starts (page number, page size).
 struct ValidStore {
@@ -563,13 +584,28 @@ TEST_F(StorageTest, PathsAreConfinedToTheDataFolder) {
     if (c.inside) {
       EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.Text();
       EXPECT_TRUE(fs::exists(*resolved));
+      // Written with its folder's sync left to the caller: the same bytes, the same confinement.
+      EXPECT_TRUE(DataFolder::WriteFile(c.path, "again", DataFolder::FolderSync::Later));
+      EXPECT_EQ(DataFolder::ReadFile(c.path).value_or("<none>"), "again");
+      EXPECT_TRUE(DataFolder::SyncFolder(resolved->parent_path()));
       EXPECT_TRUE(DataFolder::DeleteFile(c.path));
       EXPECT_FALSE(fs::exists(*resolved));
     } else {
       EXPECT_GE(log.Count(LogLevel::Warning), 4) << log.Text();
+      EXPECT_FALSE(DataFolder::WriteFile(c.path, "hello", DataFolder::FolderSync::Later));
       EXPECT_FALSE(DataFolder::DeleteFile(c.path));
       EXPECT_FALSE(DataFolder::CreateFolder(c.path));
     }
+  }
+  // A folder synced: the root itself or one inside it, never one outside; a missing one is said.
+  const Case folders[] = {{"", true},         {".", true},        {root_.string(), true}, {"sub", true},
+                          {"alias", true},    {"escape", false},  {"../x", false},        {outside_.string(), false},
+                          {"missing", false}, {"/etc", false}};
+  for (const auto& c : folders) {
+    SCOPED_TRACE("folder \"" + c.path + "\"");
+    LogCapture log;
+    EXPECT_EQ(DataFolder::SyncFolder(c.path), c.inside);
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), c.inside ? 0 : 1) << log.Text();
   }
   EXPECT_TRUE(fs::is_empty(outside_));
   EXPECT_TRUE(fs::exists("/etc/passwd"));
