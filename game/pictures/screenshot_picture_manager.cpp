@@ -6,6 +6,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/image/screen_capture.h"
+#include "engine/ui/rect_transform.h"
 #include "game/app/device.h"
 #include "game/pictures/game_state_manager.h"
 #include "game/pictures/picture_registry.h"
@@ -32,11 +33,26 @@ std::string ScreenshotPictureManager::ScreenshotFilename() {
   return ScreenshotFilenameAt(local);
 }
 
+namespace {
+// The frame's art is rasterised while the level loads, at the size it is drawn, rather than in the
+// frame that first shows a picture (the frame alone took some 90 ms there).
+void PrepareFrameArt(const engine::Object& frame) {
+  for (engine::Image* image : frame.GetComponentsInChildren<engine::Image>(true)) {
+    if (image->sprite.empty()) continue;
+    const auto* rect = image->object().GetComponent<engine::RectTransform>();
+    if (!rect) continue;
+    const float height = rect->ScreenRect().height;
+    if (height > 0) engine::SpriteCache::Get(image->sprite, height);
+  }
+}
+}  // namespace
+
 void ScreenshotPictureManager::Start() {
   auto& world = engine::World::Get();
   if (engine::Object* main = world.FindIncludingInactive("Game Main Canvas")) ui = main->GetComponent<engine::Canvas>();
   if (engine::Object* frame = world.FindIncludingInactive("Picture Canvas")) {
     pictureCanvas = frame;
+    PrepareFrameArt(*frame);
     frame->SetActive(false);
   } else {
     engine::Log::Warn("no \"Picture Canvas\" in this scene: pictures cannot be shown");
