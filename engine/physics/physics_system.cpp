@@ -289,8 +289,17 @@ void PhysicsSystem::Rebuild(Collider2D& c) {
   def.isSensor = c.isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   for (b2Shape* s : shapes) {
-    def.shape = s;
-    c.fixtures_.push_back(c.host_->CreateFixture(&def));
+    // Box2D stops the program on a body whose shapes weigh more than a float holds (a scene's
+    // radius of 1e24): such a shape is left out.
+    b2MassData md;
+    s->ComputeMass(&md, def.density);
+    if (std::isfinite(md.mass) && std::isfinite(md.I) && md.mass < 1e18f && md.I < 1e18f) {
+      def.shape = s;
+      c.fixtures_.push_back(c.host_->CreateFixture(&def));
+    } else {
+      Log::Warn("a collider on \"", c.object().name, "\" is too large to simulate (its shape weighs ", md.mass,
+                "); that shape is left out");
+    }
     delete s;
   }
   if (rb) rb->ApplyMass();

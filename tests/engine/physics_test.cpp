@@ -153,6 +153,49 @@ TEST_F(PhysicsTest, AMassOrCentreThatCannotBeSimulatedFallsBackAndTheBodyStillFa
   }
 }
 
+// A shape too large to weigh (a damaged scene's radius or size beyond what a float holds once
+// squared) is left out of its body, which keeps its other shapes and still falls; the program
+// goes on, also when the body is turned dynamic afterwards.
+TEST_F(PhysicsTest, AShapeTooLargeToWeighIsLeftOutAndItsBodyStillFalls) {
+  struct Case {
+    const char* what;
+    float radius;
+    Vec2 boxSize;
+    bool trigger;
+    bool madeDynamicLater;
+  };
+  const Case cases[] = {
+      {"a trigger circle of radius 5.5e24", 5.5e24f, {}, true, false},
+      {"a solid circle of radius 1e19", 1e19f, {}, false, false},
+      {"a box of 1e20 by 1e20", 0, {1e20f, 1e20f}, false, false},
+      {"a huge circle on a body made dynamic later", 5.5e24f, {}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world().Reset();
+    world().CreateObject("Clock")->AddComponent<StepCounter>();
+    Object* o = world().CreateObject("Rock");
+    o->transform().SetPosition({0, 5, 0});
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    if (c.madeDynamicLater) rb->SetBodyType(RigidbodyType2D::Static);
+    o->AddComponent<BoxCollider2D>()->size = {1, 1};
+    LogCapture log;
+    if (c.radius > 0) {
+      auto* circle = o->AddComponent<CircleCollider2D>();
+      circle->radius = c.radius;
+      circle->isTrigger = c.trigger;
+    } else {
+      o->AddComponent<BoxCollider2D>()->size = c.boxSize;
+    }
+    if (c.madeDynamicLater) rb->SetBodyType(RigidbodyType2D::Dynamic);
+    Steps(10);
+    EXPECT_TRUE(log.Contains("too large to simulate")) << log.Text();
+    const Vec3 p = o->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_LT(p.y, 5.0f) << "it falls";
+  }
+}
+
 TEST_F(PhysicsTest, ImpactVelocityIsReadAfterTheStep) {
   Box("Floor", {0, -1}, {20, 1});
   Object* ball = Box("Ball", {0, 4}, {1, 1}, kDynamic);
