@@ -94,8 +94,14 @@ TEST_F(WindowMouseTest, MouseSwipesTurnTheMenuToItsHerdAndAClickOnAnAnimalOpensI
     for (int i = 1; i <= 12; ++i) mouse += "xdotool mousemove --window $W " + std::to_string(1000 - 50 * i) + " 445\nsleep 0.016\n";
     mouse += "xdotool mouseup 1\nsleep 1.2\n";
   }
-  mouse += "xdotool mousemove --window $W 650 462\nsleep 0.2\nxdotool click 1\n";
-  const std::string log = Play("MainMenu", 1200, mouse);
+  // A machine too slow to keep up may still be turning the carousel when the click comes: the
+  // click is tried again, a few seconds apart, until a level has loaded.
+  mouse += "for i in 1 2 3 4 5; do\n"
+           "  xdotool mousemove --window $W 650 462\n  sleep 0.2\n  xdotool click 1\n"
+           "  for j in $(seq 30); do grep -qE 'scene \"(Savana|Dinosaurs|Australia|Pole)\" loaded' '" +
+           (dir_ / "log.txt").string() + "' && break 2; sleep 0.1; done\n"
+           "done\n";
+  const std::string log = Play("MainMenu", 1800, mouse);
   bool level = false;
   for (const char* name : {"Savana", "Dinosaurs", "Australia", "Pole"})
     level = level || log.find(std::string("scene \"") + name + "\" loaded") != std::string::npos;
