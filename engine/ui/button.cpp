@@ -89,14 +89,13 @@ void Button::UpdateVisual() {
     haveOriginal_ = true;
   }
   const std::string& normal = normalSprite.empty() ? originalSprite_ : normalSprite;
+  // Whether it can be pressed is asked only of a button with a picture for it (the walk up its
+  // canvas groups is the costly part, once a frame for every button).
   const std::string* want = &normal;
-  if (!IsInteractable()) {
-    if (!disabledSprite.empty()) want = &disabledSprite;
-  } else if (isPressed() && !pressedSprite.empty()) {
-    want = &pressedSprite;
-  }
+  if (!disabledSprite.empty() && !IsInteractable()) want = &disabledSprite;
+  else if (!pressedSprite.empty() && isPressed() && IsInteractable()) want = &pressedSprite;
   if (img->sprite != *want && !img->texture()) img->SetSprite(*want);
-  lastApplied_ = img->sprite;
+  if (lastApplied_ != img->sprite) lastApplied_ = img->sprite;
 }
 
 }  // namespace engine
