@@ -354,12 +354,19 @@ void WeatherEffects2D::Simulate(float dt) {
   Spawn(s, v, dt);
   SampleSurface(v);
   const float g = -9.81f;
+  // What every drop needs, read once (the splashes write to members, so the loop would read
+  // them again for every drop).
+  const PrecipitationType falling = s.precipitation;
+  const float windX = wind.x, drift = snowDrift, highest = highestTop_;
+  const float lowLimit = v.bottom - 1.5f, leftLimit = v.left - 12, rightLimit = v.right + 12;
+  Drop* const all = drops_.data();
+  const size_t n = drops_.size();
   size_t w = 0;
-  for (size_t r = 0; r < drops_.size(); ++r) {
-    Drop d = drops_[r];
+  for (size_t r = 0; r < n; ++r) {
+    Drop& d = all[r];
     d.age += dt;
     bool keep = true;
-    if (d.kind != s.precipitation && d.fading < 0) d.fading = 0;
+    if (d.kind != falling && d.fading < 0) d.fading = 0;
     if (d.fading >= 0) {
       d.fading += dt;
       if (d.fading >= kRetire) keep = false;
@@ -369,12 +376,12 @@ void WeatherEffects2D::Simulate(float dt) {
       d.settled += dt;
       keep = d.settled < kSnowMelt;
     } else {
-      if (d.kind == PrecipitationType::Snow) d.velocity.x = wind.x + std::sin(d.phase + d.age * 1.7f) * snowDrift;
+      if (d.kind == PrecipitationType::Snow) d.velocity.x = windX + std::sin(d.phase + d.age * 1.7f) * drift;
       if (d.kind == PrecipitationType::Hail) d.velocity.y += g * dt;
       d.position += d.velocity * dt;
       d.rotation += d.spin * dt;
       float top;
-      if (d.position.y <= highestTop_ && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
+      if (d.position.y <= highest && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
         switch (d.kind) {
           case PrecipitationType::Rain:
             Splash({d.position.x, top}, 2, true);
@@ -400,10 +407,12 @@ void WeatherEffects2D::Simulate(float dt) {
           case PrecipitationType::None: keep = false; break;
         }
       }
-      if (d.position.y < v.bottom - 1.5f || d.position.x < v.left - 12 || d.position.x > v.right + 12 || d.age > 20)
-        keep = false;
+      if (d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20) keep = false;
     }
-    if (keep) drops_[w++] = d;
+    if (keep) {
+      if (w != r) all[w] = d;
+      ++w;
+    }
   }
   drops_.resize(w);
 
