@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/audio/audio_bank.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -321,6 +322,12 @@ void WeatherEffects2D::Lightning(const WeatherSettings& s, const ViewBox& v, flo
     nextStrike_ = -1;
     thunderIn_ = -1;
     return;
+  }
+  // The thunder's sounds are decoded when the storm begins, not in the frame of its first strike.
+  if (thunderEvent != thunderLoaded_) {
+    thunderLoaded_ = thunderEvent;
+    if (const BankEvent* e = thunderEvent.empty() ? nullptr : AudioBank::Resolve(thunderEvent))
+      for (const std::string& clip : e->group.clips) AudioClips::Load(clip);
   }
   // A shorter interval range takes effect at once; a longer one after the strike that is due.
   if (nextStrike_ < 0 || nextStrike_ > s.lightningMaxInterval)

@@ -137,6 +137,7 @@ class WeatherEffects2D : public Drawable {
   float flashAge_ = 99;
   bool flashIntense_ = false;
   float thunderIn_ = -1;
+  std::string thunderLoaded_;  // the thunder event whose sounds are decoded
   Vec2 boltAt_;
   float boltScale_ = 1;
   float shade_ = 0;
