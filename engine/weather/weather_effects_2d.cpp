@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/audio/audio_bank.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -63,6 +64,10 @@ constexpr float kIntenseFlash = 0.45f;
 constexpr float kPlainFlash = 0.22f;
 // Drops of a weather that has just ended melt away in this time instead of falling on.
 constexpr float kRetire = 1.2f;
+// The columns of the landing surface are looked at again kRefreshBatch at a time every
+// kRefreshFrames frames (two a frame on average).
+constexpr int kRefreshFrames = 8;
+constexpr int kRefreshBatch = 16;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
@@ -119,11 +124,21 @@ float WeatherEffects2D::flash() const {
 
 bool WeatherEffects2D::SurfaceAt(float x, float& top) const {
   if (surface_.empty() || !(sampleStep_ > 0)) return false;
+  return ColumnTop(x, top);
+}
+
+bool WeatherEffects2D::ColumnTop(float x, float& top) const {
+  // The nearest column, halves rounded away from zero (as std::lround does, without its call:
+  // this runs for every drop that comes low enough).
   const float f = (x - sampleLeft_) / sampleStep_;
-  if (!std::isfinite(f)) return false;
-  const long i = std::lround(f);
-  if (i < 0 || i >= static_cast<long>(surface_.size())) return false;
-  const float t = surface_[static_cast<size_t>(i)];
+  if (!(f > -0.5f) || !(f < static_cast<float>(surface_.size()))) return false;
+  size_t i = 0;
+  if (f > 0) {
+    i = static_cast<size_t>(f);
+    if (f - static_cast<float>(i) >= 0.5f) ++i;
+  }
+  if (i >= surface_.size()) return false;
+  const float t = surface_[i];
   if (std::isnan(t)) return false;
   top = t;
   return true;
@@ -140,23 +155,26 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
     surface_.clear();
     known_.clear();
     surfaceMask_ = mask;
+    highestTop_ = -std::numeric_limits<float>::infinity();
     return;
   }
   // Columns sit on a fixed world grid, so a moving camera keeps what it has looked up. New
-  // columns are looked up at once; the others a few per frame (the sea's waves move slowly).
+  // columns are looked up at once; the others again in small batches every few frames (the sea's
+  // waves move slowly), so that placing the world for the looks is not paid in every frame.
   const float margin = 4;
   const long first = static_cast<long>(std::floor((v.left - margin) / sampleStep_));
   const long count = std::clamp(static_cast<long>(std::ceil((v.right - v.left + 2 * margin) / sampleStep_)) + 1, 0L, 4096L);
+  bool unknown = false;
   if (mask != surfaceMask_ || first != firstColumn_ || count != static_cast<long>(surface_.size())) {
     std::vector<float> values(static_cast<size_t>(count), Nan());
     std::vector<bool> known(static_cast<size_t>(count), false);
-    if (mask == surfaceMask_) {
-      for (long i = 0; i < count; ++i) {
-        const long old = first + i - firstColumn_;
-        if (old >= 0 && old < static_cast<long>(surface_.size()) && known_[static_cast<size_t>(old)]) {
-          values[static_cast<size_t>(i)] = surface_[static_cast<size_t>(old)];
-          known[static_cast<size_t>(i)] = true;
-        }
+    for (long i = 0; i < count; ++i) {
+      const long old = first + i - firstColumn_;
+      if (mask == surfaceMask_ && old >= 0 && old < static_cast<long>(surface_.size()) && known_[static_cast<size_t>(old)]) {
+        values[static_cast<size_t>(i)] = surface_[static_cast<size_t>(old)];
+        known[static_cast<size_t>(i)] = true;
+      } else {
+        unknown = true;
       }
     }
     surface_ = std::move(values);
@@ -165,6 +183,12 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
     surfaceMask_ = mask;
   }
   sampleLeft_ = static_cast<float>(firstColumn_) * sampleStep_;
+  if (surface_.empty()) {
+    highestTop_ = -std::numeric_limits<float>::infinity();
+    return;
+  }
+  const bool refresh = ++refreshClock_ >= kRefreshFrames;
+  if (!unknown && !refresh) return;
   const float from = v.top + 1, reach = v.top - v.bottom + 3;
   // Nothing moves between the looks: they share one placing of the world.
   Physics2D::QueryRun run;
@@ -174,10 +198,17 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
     surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
     known_[i] = true;
   };
-  for (size_t i = 0; i < surface_.size(); ++i)
-    if (!known_[i]) look(i);
-  if (surface_.empty()) return;
-  for (int k = 0; k < 2; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+  if (unknown)
+    for (size_t i = 0; i < surface_.size(); ++i)
+      if (!known_[i]) look(i);
+  if (refresh) {
+    refreshClock_ = 0;
+    for (int k = 0; k < kRefreshBatch; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+  }
+  // The highest top: a drop above it lands nowhere, without looking for its column.
+  highestTop_ = -std::numeric_limits<float>::infinity();
+  for (float t : surface_)
+    if (t > highestTop_) highestTop_ = t;
 }
 
 void WeatherEffects2D::Spawn(const WeatherSettings& s, const ViewBox& v, float dt) {
@@ -292,6 +323,12 @@ void WeatherEffects2D::Lightning(const WeatherSettings& s, const ViewBox& v, flo
     thunderIn_ = -1;
     return;
   }
+  // The thunder's sounds are decoded when the storm begins, not in the frame of its first strike.
+  if (thunderEvent != thunderLoaded_) {
+    thunderLoaded_ = thunderEvent;
+    if (const BankEvent* e = thunderEvent.empty() ? nullptr : AudioBank::Resolve(thunderEvent))
+      for (const std::string& clip : e->group.clips) AudioClips::Load(clip);
+  }
   // A shorter interval range takes effect at once; a longer one after the strike that is due.
   if (nextStrike_ < 0 || nextStrike_ > s.lightningMaxInterval)
     nextStrike_ = Random::Range(s.lightningMinInterval, s.lightningMaxInterval);
@@ -324,12 +361,19 @@ void WeatherEffects2D::Simulate(float dt) {
   Spawn(s, v, dt);
   SampleSurface(v);
   const float g = -9.81f;
+  // What every drop needs, read once (the splashes write to members, so the loop would read
+  // them again for every drop).
+  const PrecipitationType falling = s.precipitation;
+  const float windX = wind.x, drift = snowDrift, highest = highestTop_;
+  const float lowLimit = v.bottom - 1.5f, leftLimit = v.left - 12, rightLimit = v.right + 12;
+  Drop* const all = drops_.data();
+  const size_t n = drops_.size();
   size_t w = 0;
-  for (size_t r = 0; r < drops_.size(); ++r) {
-    Drop d = drops_[r];
+  for (size_t r = 0; r < n; ++r) {
+    Drop& d = all[r];
     d.age += dt;
     bool keep = true;
-    if (d.kind != s.precipitation && d.fading < 0) d.fading = 0;
+    if (d.kind != falling && d.fading < 0) d.fading = 0;
     if (d.fading >= 0) {
       d.fading += dt;
       if (d.fading >= kRetire) keep = false;
@@ -339,12 +383,12 @@ void WeatherEffects2D::Simulate(float dt) {
       d.settled += dt;
       keep = d.settled < kSnowMelt;
     } else {
-      if (d.kind == PrecipitationType::Snow) d.velocity.x = wind.x + std::sin(d.phase + d.age * 1.7f) * snowDrift;
+      if (d.kind == PrecipitationType::Snow) d.velocity.x = windX + std::sin(d.phase + d.age * 1.7f) * drift;
       if (d.kind == PrecipitationType::Hail) d.velocity.y += g * dt;
       d.position += d.velocity * dt;
       d.rotation += d.spin * dt;
       float top;
-      if (d.velocity.y < 0 && SurfaceAt(d.position.x, top) && d.position.y <= top) {
+      if (d.position.y <= highest && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
         switch (d.kind) {
           case PrecipitationType::Rain:
             Splash({d.position.x, top}, 2, true);
@@ -370,10 +414,12 @@ void WeatherEffects2D::Simulate(float dt) {
           case PrecipitationType::None: keep = false; break;
         }
       }
-      if (d.position.y < v.bottom - 1.5f || d.position.x < v.left - 12 || d.position.x > v.right + 12 || d.age > 20)
-        keep = false;
+      if (d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20) keep = false;
     }
-    if (keep) drops_[w++] = d;
+    if (keep) {
+      if (w != r) all[w] = d;
+      ++w;
+    }
   }
   drops_.resize(w);
 

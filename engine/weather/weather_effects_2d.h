@@ -112,6 +112,8 @@ class WeatherEffects2D : public Drawable {
   ViewBox CurrentView() const;
   void Spawn(const WeatherSettings& s, const ViewBox& v, float dt);
   void SampleSurface(const ViewBox& v);
+  // SurfaceAt without the check that there is a surface (the caller knows).
+  bool ColumnTop(float x, float& top) const;
   void Splash(Vec2 at, int droplets, bool crown);
   void Lightning(const WeatherSettings& s, const ViewBox& v, float dt);
   void Strike(const WeatherSettings& s, const ViewBox& v);
@@ -126,6 +128,8 @@ class WeatherEffects2D : public Drawable {
   std::vector<float> surface_;  // NaN: nothing below that column
   std::vector<bool> known_;
   long firstColumn_ = 0, refreshCursor_ = 0;
+  int refreshClock_ = 0;     // frames since the last batch of looks again
+  float highestTop_ = -1e30f;  // the highest of surface_ (below every drop when there is none)
   Handle<ParticleSystem> splashes_ps_;
   int splashes_ = 0, bouncesSeen_ = 0, strikes_ = 0, intenseStrikes_ = 0;
 
@@ -133,6 +137,7 @@ class WeatherEffects2D : public Drawable {
   float flashAge_ = 99;
   bool flashIntense_ = false;
   float thunderIn_ = -1;
+  std::string thunderLoaded_;  // the thunder event whose sounds are decoded
   Vec2 boltAt_;
   float boltScale_ = 1;
   float shade_ = 0;

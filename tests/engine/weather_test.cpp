@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/input/screen.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/weather/weather_effects.h"
@@ -121,6 +122,40 @@ TEST_F(WeatherTest, RainFallsSlantedOverTheViewAndSplashesOnTheSea) {
   for (const auto& d : w->drops()) minX = std::min(minX, d.position.x), maxX = std::max(maxX, d.position.x);
   EXPECT_LT(minX, -8.5f);
   EXPECT_GT(maxX, 8.5f);
+}
+
+// The landing surface is kept from frame to frame and looked at again a few columns at a time:
+// a sea moved up or down is followed all along the view within a second, and the drops land on
+// it where it now is.
+TEST_F(WeatherTest, TheLandingSurfaceFollowsAMovedSea) {
+  AddSea();
+  WeatherEffects2D* w = AddWeather();
+  WeatherEffects::SetPrecipitation(PrecipitationType::Rain);
+  WeatherEffects::SetPrecipitationIntensity(0.7f);
+  Frames(60);
+  Object* sea = world().Find("Sea");
+  ASSERT_NE(sea, nullptr);
+  for (const float seaY : {-2.5f, -4.0f}) {
+    sea->transform().SetPosition({0, seaY, 0});
+    float lowest = 100;
+    for (int i = 0; i < 60; ++i) {
+      Frames(1);
+      if (i >= 50)
+        for (const auto& d : w->drops()) lowest = std::min(lowest, d.position.y);
+    }
+    const float surface = seaY + 0.75f - 0.25f;  // the trigger's top, less the surface depth
+    for (int k = -29; k <= 29; ++k) {
+      const float x = 0.4f * static_cast<float>(k);
+      const RaycastHit2D fresh = Physics2D::Raycast({x, 6}, {0, -1}, 20, 1 << kSeaLayer);
+      ASSERT_TRUE(fresh) << x;
+      float top = 0;
+      ASSERT_TRUE(w->SurfaceAt(x, top)) << x;
+      EXPECT_NEAR(top, fresh.point.y - w->surfaceDepth, 1e-4f) << "at x = " << x << ", sea at " << seaY;
+    }
+    EXPECT_GT(lowest, surface - 0.5f) << "drops went through the sea at " << seaY;
+    ASSERT_FALSE(w->crowns().empty());
+    for (const auto& c : w->crowns()) EXPECT_NEAR(c.position.y, surface, 0.01f) << "sea at " << seaY;
+  }
 }
 
 TEST_F(WeatherTest, WithoutTheSeaDropsFallOutOfTheViewAndNothingSplashes) {
