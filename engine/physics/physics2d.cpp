@@ -149,8 +149,42 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
 }
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int mask) {
-  auto all = RaycastAll(origin, direction, distance, mask);
-  return all.empty() ? RaycastHit2D{} : all.front();
+  // The first of RaycastAll's list without making the list: the ray is cut short at each nearer
+  // hit, so Box2D stops looking past it. A ray starting inside a collider takes the long way
+  // (those hits and the ray's own at the origin are ordered by creation).
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return {};
+  float len = direction.Length();
+  if (!(len > 1e-6f) || !std::isfinite(len) || !(distance > 0) || !OverlapPointAll(origin, mask).empty()) {
+    auto all = RaycastAll(origin, direction, distance, mask);
+    return all.empty() ? RaycastHit2D{} : all.front();
+  }
+  Vec2 dir = direction / len;
+  float reach = std::min(distance, 1e6f);
+  struct Cb : b2RayCastCallback {
+    int mask;
+    RaycastHit2D best;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+      Collider2D* c = nullptr;
+      if (!Eligible(f, mask, c)) return -1;
+      // A hit as near as the best one is reported too (the ray is cut at, not before, it):
+      // the earlier-made collider wins, as in RaycastAll's order.
+      if (!best.collider || fraction < best.fraction || (fraction == best.fraction && c->serial() < best.collider->serial())) {
+        best.collider = c;
+        best.rigidbody = c->attachedRigidbody();
+        best.point = FromB2(p);
+        best.normal = FromB2(n);
+        best.fraction = fraction;
+      }
+      return fraction;
+    }
+  } cb;
+  cb.mask = mask;
+  PhysicsSystem::Get().world().RayCast(&cb, ToB2(origin), ToB2(origin + dir * reach));
+  RaycastHit2D x = cb.best;
+  if (!x.collider) return {};
+  x.distance = x.fraction * reach;
+  x.fraction = x.distance / reach;
+  return x;
 }
 
 }  // namespace engine

@@ -360,6 +360,56 @@ TEST_F(PhysicsTest, QueriesByPointAndRay) {
   EXPECT_FALSE(Physics2D::Raycast({-10, 0}, {-1, 0}, 100));
 }
 
+// The nearest hit is worked out without the whole list: it must be the list's first, ties of
+// distance (two boxes with one face in line, a ray along an edge) and masks included.
+TEST_F(PhysicsTest, TheNearestHitIsTheFirstOfAllHits) {
+  Box("Wall", {6, 0}, {1, 6}, -1, false, 0);
+  Box("Twin", {6, 1}, {1, 2}, kKinematic, false, 8);  // its left face in line with the wall's
+  Box("Sensor", {2, 2}, {2, 2}, -1, true, 8);
+  Box("Floor", {0, -4}, {20, 1}, kStatic, false, 0);
+  Box("Crate", {-3, 0}, {1.5f, 1.5f}, kDynamic, false, 8);
+  Object* ball = world().CreateObject("Ball");
+  ball->layer = 8;
+  ball->transform().SetPosition({0, 3, 0});
+  ball->AddComponent<CircleCollider2D>()->radius = 0.75f;
+  Steps(1);
+  const int masks[] = {LayerMask::kAllLayers, 1 << 8, 1 << 0, 1 << 3};
+  const Vec2 dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-2, -1}, {3, 0.5f}};
+  const float reaches[] = {2.0f, 7.5f, Physics2D::kInfinity};
+  int hits = 0, checked = 0;
+  for (float x = -8; x <= 8; x += 1.25f)
+    for (float y = -5; y <= 5; y += 1.0f)
+      for (Vec2 d : dirs)
+        for (float r : reaches)
+          for (int m : masks) {
+            const auto all = Physics2D::RaycastAll({x, y}, d, r, m);
+            const RaycastHit2D one = Physics2D::Raycast({x, y}, d, r, m);
+            ++checked;
+            if (all.empty()) {
+              EXPECT_FALSE(one) << x << "," << y << " dir " << d.x << "," << d.y << " reach " << r << " mask " << m;
+              continue;
+            }
+            ++hits;
+            const RaycastHit2D& first = all.front();
+            ASSERT_EQ(one.collider, first.collider)
+                << x << "," << y << " dir " << d.x << "," << d.y << " reach " << r << " mask " << m << ": "
+                << (one.collider ? one.collider->object().name : "nothing") << " for " << first.collider->object().name;
+            EXPECT_EQ(one.rigidbody, first.rigidbody);
+            EXPECT_EQ(one.distance, first.distance);
+            EXPECT_EQ(one.fraction, first.fraction);
+            EXPECT_EQ(one.point.x, first.point.x);
+            EXPECT_EQ(one.point.y, first.point.y);
+            EXPECT_EQ(one.normal.x, first.normal.x);
+            EXPECT_EQ(one.normal.y, first.normal.y);
+          }
+  // The table reaches both answers often enough to mean something.
+  EXPECT_GT(hits, checked / 4);
+  EXPECT_LT(hits, checked);
+  // The twin's face and the wall's are in line: from the left the kinematic twin (made later)
+  // loses the tie to the wall.
+  EXPECT_EQ(Physics2D::Raycast({0, 0.5f}, {1, 0}, 100).collider->object().name, "Wall");
+}
+
 TEST_F(PhysicsTest, QueriesOfOneRunSeeTheWorldAsItsFirstQueryPlacedIt) {
   Object* crate = Box("Crate", {0, 0}, {1, 1});  // fixed: it follows its transform
   Object* cart = Box("Cart", {0, -5}, {1, 1}, kKinematic);
