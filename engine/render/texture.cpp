@@ -24,8 +24,9 @@ namespace engine {
 
 std::optional<Bitmap> BitmapFromSurface(SDL_Surface* s) {
   if (!s) return std::nullopt;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
+  // A surface already in RGBA order (as the SVG loader makes them) is read as it is, not copied first.
+  SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (rgba != s) SDL_FreeSurface(s);
   if (!rgba) return std::nullopt;
   Bitmap img(rgba->w, rgba->h);
   SDL_LockSurface(rgba);
