@@ -28,11 +28,17 @@ std::optional<Bitmap> BitmapFromSurface(SDL_Surface* s) {
   SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   if (rgba != s) SDL_FreeSurface(s);
   if (!rgba) return std::nullopt;
-  Bitmap img(rgba->w, rgba->h);
+  // The rows are appended as they are read: the bitmap is not cleared first only to be overwritten.
+  Bitmap img;
+  img.width = rgba->w;
+  img.height = rgba->h;
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  img.rgba.reserve(row * static_cast<size_t>(rgba->h));
   SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* from = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    img.rgba.insert(img.rgba.end(), from, from + row);
+  }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return img;
