@@ -81,7 +81,72 @@ std::optional<Vec2> ViewBox(std::string_view tag) {
   return Vec2{static_cast<float>(v[2]), static_cast<float>(v[3])};
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// "120" or "120px", more than nothing; anything else is left to the loader.
+std::optional<int> WholePixels(std::string_view value) {
+  size_t digits = 0;
+  int pixels = 0;
+  while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9' && digits < 5)
+    pixels = pixels * 10 + (value[digits++] - '0');
+  const std::string_view unit = value.substr(digits);
+  if (digits == 0 || pixels == 0 || !(unit.empty() || unit == "px")) return std::nullopt;
+  return pixels;
+}
+
+// More attributes than the loader keeps for one element would hide the last ones from it.
+constexpr int kMostPlainAttributes = 32;
+
 }  // namespace
+
+std::optional<Vec2> PlainSvgSize(std::string_view text) {
+  const size_t at = text.find("<svg");
+  if (at == std::string_view::npos || text.find("<svg", at + 4) != std::string_view::npos) return std::nullopt;
+  const size_t end = text.find('>', at);
+  // The loader reads the text up to its first NUL.
+  if (end == std::string_view::npos || text.substr(0, end).find('\0') != std::string_view::npos) return std::nullopt;
+  // Before it, every tag (from a '<' to the next '>', whatever stands between) is a declaration
+  // or a comment, and the "<svg" does not stand inside one.
+  size_t open = std::string_view::npos;
+  for (size_t i = 0; i < at; ++i) {
+    if (open == std::string_view::npos && text[i] == '<') {
+      open = i + 1;
+    } else if (open != std::string_view::npos && text[i] == '>') {
+      while (open < i && IsSpace(text[open])) ++open;
+      if (open == i || (text[open] != '?' && text[open] != '!')) return std::nullopt;
+      open = std::string_view::npos;
+    }
+  }
+  if (open != std::string_view::npos || !IsSpace(text[at + 4])) return std::nullopt;
+  // The attributes as the loader splits them: a name up to a space or '=', one character dropped,
+  // then the value between the next quote and the same quote again.
+  const std::string_view tag = text.substr(at + 5, end - at - 5);
+  std::optional<int> width, height;
+  int attributes = 0, widths = 0, heights = 0;
+  size_t i = 0;
+  while (true) {
+    while (i < tag.size() && IsSpace(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] == '/') break;
+    const size_t nameStart = i;
+    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '=') ++i;
+    const std::string_view name = tag.substr(nameStart, i - nameStart);
+    if (i < tag.size()) ++i;
+    while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
+    if (i >= tag.size()) break;
+    const char quote = tag[i++];
+    const size_t valueStart = i;
+    while (i < tag.size() && tag[i] != quote) ++i;
+    const std::string_view value = tag.substr(valueStart, i - valueStart);
+    if (i < tag.size()) ++i;
+    if (++attributes > kMostPlainAttributes) return std::nullopt;
+    // The loader stops reading the element at a viewBox it cannot read.
+    if (name == "viewBox" && (!widths || !heights)) return std::nullopt;
+    if (name == "width") ++widths, width = WholePixels(value);
+    if (name == "height") ++heights, height = WholePixels(value);
+  }
+  if (widths != 1 || heights != 1 || !width || !height) return std::nullopt;
+  return Vec2{static_cast<float>(*width), static_cast<float>(*height)};
+}
 
 std::optional<Vec2> DeclaredSvgSize(std::string_view text) {
   std::optional<Vec2> size;

@@ -16,4 +16,12 @@ namespace engine {
 // a negative or unreadable number.
 std::optional<Vec2> DeclaredSvgSize(std::string_view text);
 
+// The size in whole pixels of a text that declares it so plainly that the SVG loader cannot read it
+// otherwise: the text's only "<svg", its first element (only declarations and comments before it,
+// split into tags as the loader splits them), with a single "width" and a single "height"
+// attribute, both before any viewBox, each a quoted whole number of pixels ("120" or "120px").
+// Nothing for anything else (a fraction, a unit, a space in the value, a style, a second element,
+// a value without quotes): such a file's size is learnt by drawing it.
+std::optional<Vec2> PlainSvgSize(std::string_view text);
+
 }  // namespace engine

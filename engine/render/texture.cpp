@@ -24,14 +24,21 @@ namespace engine {
 
 std::optional<Bitmap> BitmapFromSurface(SDL_Surface* s) {
   if (!s) return std::nullopt;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(s);
+  // A surface already in RGBA order (as the SVG loader makes them) is read as it is, not copied first.
+  SDL_Surface* rgba = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (rgba != s) SDL_FreeSurface(s);
   if (!rgba) return std::nullopt;
-  Bitmap img(rgba->w, rgba->h);
+  // The rows are appended as they are read: the bitmap is not cleared first only to be overwritten.
+  Bitmap img;
+  img.width = rgba->w;
+  img.height = rgba->h;
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  img.rgba.reserve(row * static_cast<size_t>(rgba->h));
   SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(img.pixel(0, y), static_cast<uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* from = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    img.rgba.insert(img.rgba.end(), from, from + row);
+  }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return img;
@@ -100,6 +107,7 @@ struct Source {
     int lastFrame = 0;
   };
   std::map<int, Step> sizes;  // SVG, by rasterised height
+  bool readable = false;      // SVG: the loader has drawn it once
 };
 
 // Rasterised steps are dropped, least recently drawn first, when they hold more than this.
@@ -134,7 +142,8 @@ bool LooksLikeSvg(const std::vector<uint8_t>& bytes) {
 // bound on both sides and takes the smaller of the two scales: at a height, the caps' width, so a
 // picture far wider than tall never comes out wider than them; at its own size, the size the file
 // declares (`bound`), so a file whose attributes the loader reads otherwise than the size check
-// did is drawn no larger than what the check let through.
+// did is drawn no larger than what the check let through. Only such a file is drawn at its own
+// size, to learn it: one that declares its size plainly is taken at its word.
 std::optional<Bitmap> RasteriseSvg(const std::vector<uint8_t>& bytes, int height, Vec2 bound = {}) {
   if (!LooksLikeSvg(bytes)) return std::nullopt;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -170,13 +179,19 @@ Source& Load(const std::string& path) {
       src.bytes.clear();
       return src;
     }
-    auto natural = RasteriseSvg(src.bytes, 0, *declared);
-    if (!natural || !ImageSizeAcceptable(natural->width, natural->height)) {
-      Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");
-      src.bytes.clear();
-      return src;
+    const auto plain = PlainSvgSize({reinterpret_cast<const char*>(src.bytes.data()), src.bytes.size()});
+    if (plain && *plain == *declared) {
+      src.natural = *plain;
+    } else {
+      auto natural = RasteriseSvg(src.bytes, 0, *declared);
+      if (!natural || !ImageSizeAcceptable(natural->width, natural->height)) {
+        Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");
+        src.bytes.clear();
+        return src;
+      }
+      src.natural = {static_cast<float>(natural->width), static_cast<float>(natural->height)};
+      src.readable = true;
     }
-    src.natural = {static_cast<float>(natural->width), static_cast<float>(natural->height)};
     src.ok = true;
   } else {
     auto image = DecodeImage(src.bytes);
@@ -251,6 +266,13 @@ std::shared_ptr<Texture> SpriteCache::Get(const std::string& path, float pixelHe
     return it->second.texture;
   }
   auto image = RasteriseSvg(src.bytes, h);
+  if (!image && !src.readable) {
+    // Its size was read from the text, but the loader cannot draw it at all.
+    Log::Warn("sprite \"", path, "\" is not a readable SVG; it is not drawn");
+    src = Source{};
+    return nullptr;
+  }
+  src.readable = src.readable || image.has_value();
   // Without a renderer the pixels are all there is; with one they live on the renderer only.
   std::shared_ptr<Texture> tex;
   if (image) tex = RenderDevice::active() ? Texture::Uploaded(std::move(*image)) : Texture::FromImage(std::move(*image));

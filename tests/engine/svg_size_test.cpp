@@ -1,9 +1,12 @@
 // The size an SVG declares, read before it is drawn: a file that asks for more than the caps is
 // turned away without being rasterised.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/image/bitmap.h"
@@ -12,6 +15,7 @@
 #include "support/render_fixture.h"
 
 using engine::DeclaredSvgSize;
+using engine::PlainSvgSize;
 using engine::Vec2;
 
 namespace {
@@ -47,6 +51,63 @@ TEST(SvgSize, WhatTheSvgElementsDeclare) {
       EXPECT_NEAR(size->x, c.size->x, 1e-3) << c.text;
       EXPECT_NEAR(size->y, c.size->y, 1e-3) << c.text;
     }
+  }
+}
+
+// The size the SVG loader itself reads, drawing the text at its own size (small texts only).
+std::optional<Vec2> LoaderSize(std::string_view text) {
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) return std::nullopt;
+  const Vec2 size{static_cast<float>(s->w), static_cast<float>(s->h)};
+  SDL_FreeSurface(s);
+  return size;
+}
+
+// A sprite whose size is read from its text is never drawn to learn it, so the text is taken at
+// its word only where the loader reads it the same; everything it might read otherwise is left to
+// the drawing. The loader is asked for each size taken.
+TEST(SvgSize, APlainSizeIsTakenOnlyWhereTheLoaderReadsTheSame) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view text;
+    std::optional<Vec2> size;
+  };
+  const Case cases[] = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 120 80"><rect width="5000" height="9"/></svg>)"sv,
+       Vec2{120, 80}},
+      {R"(<?xml version="1.0"?><!-- drawn by hand --><svg height='30px' width="12"></svg>)"sv, Vec2{12, 30}},
+      {"<svg\n\twidth = \"7\"\theight=\"9\"/>"sv, Vec2{7, 9}},
+      // What the loader reads otherwise, or may.
+      {R"(<svg  with="0" height="100" width=5"3030032 "><)"sv, std::nullopt},   // a value without quotes
+      {R"(<svg viewBox="0" width="12" height="7">)"sv, std::nullopt},           // a viewBox it stops at
+      {R"(<svg width="10" width="20" height="10">)"sv, std::nullopt},
+      {R"(<svg width="10" height="10"><svg width="30" height="3"/></svg>)"sv, std::nullopt},
+      {R"(<!-- <svg width="1" height="1"> --><svg width="10" height="10">)"sv, std::nullopt},
+      {R"(<!-- a > b <defs> --><svg width="10" height="10">)"sv, std::nullopt},
+      {R"(<g><svg width="10" height="10">)"sv, std::nullopt},
+      {R"(<g <svg width="10" height="10">)"sv, std::nullopt},
+      {"\0<svg width=\"10\" height=\"10\">"sv, std::nullopt},
+      {R"(<svg style="width:10px;height:10px">)"sv, std::nullopt},
+      {R"(<svg width=" 10" height="10">)"sv, std::nullopt},
+      {R"(<svg width="10.5" height="10">)"sv, std::nullopt},
+      {R"(<svg width="10pt" height="10">)"sv, std::nullopt},
+      {R"(<svg width="1e1" height="10">)"sv, std::nullopt},
+      {R"(<svg width="0" height="10" viewBox="0 0 4 10">)"sv, std::nullopt},
+      {R"(<svg width="123456" height="10">)"sv, std::nullopt},
+      {R"(<svg svg:width="10" height="10" viewBox="0 0 9 10">)"sv, std::nullopt},
+      {R"(<svgx width="10" height="10">)"sv, std::nullopt},
+      {R"(<svg width="10" height="10")"sv, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string shown(c.text);
+    const auto size = PlainSvgSize(c.text);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << shown;
+    if (!size) continue;
+    EXPECT_EQ(*size, *c.size) << shown;
+    EXPECT_EQ(LoaderSize(c.text), size) << shown;
+    EXPECT_EQ(DeclaredSvgSize(c.text), size) << "the size check reads it alike: " << shown;
   }
 }
 
@@ -89,6 +150,23 @@ TEST_F(SvgSprites, ASvgIsDrawnNoLargerThanTheSizeItDeclares) {
   ASSERT_TRUE(consistent);
   EXPECT_EQ(consistent->x, 100.0f) << "a file read alike by both keeps its own size";
   EXPECT_EQ(consistent->y, 100.0f);
+}
+
+// A sprite that declares its size plainly is not drawn to learn it; the size it declares is the
+// one its drawn steps keep.
+TEST_F(SvgSprites, ASizeDeclaredPlainlyIsThePictureOwnAndTheShapeItIsDrawnIn) {
+  engine::LogCapture log;
+  for (const char* art : {"art/halves.svg", "art/sea_body.svg", "art/boat.svg"}) {
+    SCOPED_TRACE(art);
+    const auto natural = engine::SpriteCache::NaturalSize(art);
+    ASSERT_TRUE(natural);
+    const auto drawn = engine::SpriteCache::Get(art, natural->y);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NEAR(static_cast<float>(drawn->width()) / static_cast<float>(drawn->height()), natural->x / natural->y,
+                2.0f / static_cast<float>(drawn->height()));
+  }
+  EXPECT_EQ(*engine::SpriteCache::NaturalSize("art/halves.svg"), (Vec2{200, 100}));
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << log.Text();
 }
 
 }  // namespace
