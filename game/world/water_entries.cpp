@@ -12,42 +12,60 @@ using engine::Vec2;
 
 namespace {
 
-// One side of a convex piece, with its span in x.
+// One side of a convex piece, with its span in x and bounds on its heights: every height worked
+// out on it below lies above `low` and under `high` (its ends' heights widened by far more than
+// the rounding of that work can stray).
 struct Side {
   Vec2 u, v;
-  float left, right;
+  float left, right, low, high;
 };
 
 // The sides of a convex piece of n points, the last one closing it.
 void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
   out.clear();
   for (int k = 0; k < n; ++k) {
-    const Vec2 u = p[k], v = p[(k + 1) % n];
-    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x)});
+    const Vec2 u = p[k], v = p[k + 1 < n ? k + 1 : 0];
+    const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
+    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin});
   }
 }
 
 // Whether a convex piece comes into a box between x = a and x = b: its lowest y there under `top`
-// and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]; as the
-// lowest only falls and the highest only rises side by side, the first sides that settle it end
-// the search.
+// and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]: some
+// side must have one under `top` and some side one over `bottom`. A side whose bounds already
+// settle a question is not cut; the first sides that settle both end the search.
 bool ReachesBetween(const std::vector<Side>& sides, float a, float b, float bottom, float top) {
-  float lo = INFINITY, hi = -INFINITY;
+  bool under = false, over = false;  // some height under top, some height over bottom
   for (const Side& s : sides) {
     if (s.right < a || s.left > b) continue;
-    const Vec2 u = s.u, v = s.v;
-    if (u.x == v.x) {
-      lo = std::min({lo, u.y, v.y});
-      hi = std::max({hi, u.y, v.y});
-    } else {
-      const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
-      const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
-      if (t0 > t1) continue;
-      const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
-      lo = std::min({lo, y0, y1});
-      hi = std::max({hi, y0, y1});
+    // A side reaching into [a, b] has heights there, all within its bounds.
+    bool cut = false;
+    if (!under) {
+      if (s.high < top) under = true;
+      else cut = s.low < top;
     }
-    if (lo < top && hi > bottom) return true;
+    if (!over) {
+      if (s.low > bottom) over = true;
+      else cut = cut || s.high > bottom;
+    }
+    if (cut) {
+      const Vec2 u = s.u, v = s.v;
+      float lo, hi;
+      if (u.x == v.x) {
+        lo = std::min(u.y, v.y);
+        hi = std::max(u.y, v.y);
+      } else {
+        const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
+        const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
+        if (t0 > t1) continue;
+        const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
+        lo = std::min(y0, y1);
+        hi = std::max(y0, y1);
+      }
+      under = under || lo < top;
+      over = over || hi > bottom;
+    }
+    if (under && over) return true;
   }
   return false;
 }
