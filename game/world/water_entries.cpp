@@ -148,24 +148,31 @@ void WaterEntries::BeginStep() {
                  entries_.end());
 }
 
+// The entries stay in the order of their colliders' serials, looked up by halving.
+namespace {
+template <class It>
+It EntryAt(It begin, It end, uint64_t serial) {
+  return std::lower_bound(begin, end, serial, [](const auto& e, uint64_t s) { return e.collider < s; });
+}
+}  // namespace
+
 bool WaterEntries::SeenInThisStep(const engine::Collider2D& collider) const {
-  for (const Entry& e : entries_)
-    if (e.collider == collider.serial()) return e.step == step_;
-  return false;
+  const uint64_t serial = collider.serial();
+  const auto it = EntryAt(entries_.begin(), entries_.end(), serial);
+  return it != entries_.end() && it->collider == serial && it->step == step_;
 }
 
 bool WaterEntries::See(const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
                        std::vector<long long>& entered) {
   entered.clear();
+  const uint64_t serial = collider.serial();
+  auto it = EntryAt(entries_.begin(), entries_.end(), serial);
   Entry* e = nullptr;
-  for (Entry& x : entries_)
-    if (x.collider == collider.serial()) e = &x;
-  if (!e) {
-    entries_.emplace_back();
-    e = &entries_.back();
-    e->collider = collider.serial();
+  if (it == entries_.end() || it->collider != serial) {
+    e = &*entries_.emplace(it);
+    e->collider = serial;
     e->step = step_ - 1;
-  } else if (e->step == step_) {
+  } else if (e = &*it; e->step == step_) {
     return false;  // in two of the sea's triggers: already seen in this step
   }
   // Seen in the step before: what it was in then. Otherwise it comes from outside the sea.
