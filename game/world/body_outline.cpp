@@ -77,7 +77,15 @@ void BodyOutline::Add(const Vec2* local, size_t count, const engine::Collider2D&
   p.first = static_cast<int>(points_.size());
   p.count = static_cast<int>(count);
   p.radius = radius;
-  for (size_t k = 0; k < count; ++k) points_.push_back(t.TransformPoint({local[k].x, local[k].y, 0}).xy());
+  if (t.parent()) {
+    for (size_t k = 0; k < count; ++k) points_.push_back(t.TransformPoint({local[k].x, local[k].y, 0}).xy());
+  } else {
+    // An object at the top of the scene: TransformPoint's own sum, with its settings read once.
+    const engine::Vec3 at = t.localPosition(), scale = t.localScale();
+    const engine::Quat turn = t.localRotation();
+    for (size_t k = 0; k < count; ++k)
+      points_.push_back((at + turn * engine::Vec3::Scale(scale, {local[k].x, local[k].y, 0})).xy());
+  }
   pieces_.push_back(p);
 }
 

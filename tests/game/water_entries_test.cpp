@@ -310,4 +310,33 @@ TEST_F(WaterEntriesTest, AConcaveShapeIsJoinedIntoFewerConvexPiecesOverTheGround
   }
 }
 
+TEST_F(WaterEntriesTest, AShapeIsPlacedExactlyAsItsTransformPlacesItsPoints) {
+  // On an object at the top of the scene and on one under a turned, scaled parent: every corner
+  // where TransformPoint puts it, to the last bit.
+  engine::Object* parent = world().CreateObject("Parent");
+  parent->transform().SetPosition({1.3f, -2.7f, 0});
+  parent->transform().SetRotation(engine::Quat::FromZ(23));
+  parent->transform().SetLocalScale({1.7f, -0.6f, 1});
+  for (engine::Object* o : {world().CreateObject("Top"), world().CreateObject("Child", &parent->transform())}) {
+    SCOPED_TRACE(o->name);
+    o->transform().SetLocalPosition({-0.37f, 4.1f, 0.2f});
+    o->transform().SetLocalRotation(engine::Quat::FromZ(-71));
+    o->transform().SetLocalScale({0.9f, 1.3f, 1});
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = {1.1f, 0.45f};
+    box->offset = {0.2f, -0.05f};
+    BodyOutline outline;
+    ASSERT_TRUE(outline.Read(*box));
+    const float hx = box->size.x / 2, hy = box->size.y / 2;
+    const Vec2 corners[] = {box->offset + Vec2{-hx, -hy}, box->offset + Vec2{hx, -hy}, box->offset + Vec2{hx, hy},
+                            box->offset + Vec2{-hx, hy}};
+    ASSERT_EQ(outline.points().size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      const engine::Vec3 placed = o->transform().TransformPoint({corners[k].x, corners[k].y, 0});
+      EXPECT_EQ(outline.points()[k].x, placed.x) << k;
+      EXPECT_EQ(outline.points()[k].y, placed.y) << k;
+    }
+  }
+}
+
 }  // namespace
