@@ -113,7 +113,9 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
     last = std::max(last, sp.i1);
   }
   if (last < first) return;
-  in.assign(static_cast<size_t>(last - first + 1), 0);
+  // One piece gives its segments in order as it goes; several are marked, then read in order.
+  const bool one = outline.pieces().size() == 1;
+  if (!one) in.assign(static_cast<size_t>(last - first + 1), 0);
   for (size_t n = 0; n < outline.pieces().size(); ++n) {
     const BodyOutline::Piece& piece = outline.pieces()[n];
     const Span& sp = spans[n];
@@ -122,21 +124,25 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
     const float grow = sp.grow;
     if (piece.count > 1) SidesOf(p, piece.count, sides);
     for (int i = sp.i0; i <= sp.i1; ++i) {
-      char& mark = in[static_cast<size_t>(i - first)];
-      if (mark) continue;  // another piece is in this box already
+      if (!one && in[static_cast<size_t>(i - first)]) continue;  // another piece is in this box already
       const size_t k = static_cast<size_t>(i);
       const float left = x[k], right = x[k] + mw;
       const float bottom = y[k] - kBoxBelow, top = y[k] + kBoxAbove;
       if (sp.maxY <= bottom - grow || sp.minY >= top + grow) continue;
+      bool inBox;
       if (piece.count == 1) {
         const float dx = std::clamp(p[0].x, left, right) - p[0].x;
         const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
-        mark = dx * dx + dy * dy < grow * grow;
+        inBox = dx * dx + dy * dy < grow * grow;
       } else {
-        mark = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
+        inBox = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
       }
+      if (!inBox) continue;
+      if (one) out.push_back(surface.firstNode + i);
+      else in[static_cast<size_t>(i - first)] = 1;
     }
   }
+  if (one) return;
   for (int i = first; i <= last; ++i)
     if (in[static_cast<size_t>(i - first)]) out.push_back(surface.firstNode + i);
 }
