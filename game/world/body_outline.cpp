@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/polygon_split.h"
@@ -10,6 +11,65 @@ namespace zoravel {
 
 using engine::Vec2;
 
+namespace {
+
+// Twice the signed area of the turn a -> b -> c (positive: to the left).
+float Turn(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x); }
+
+// Whether the closed outline turns only one way (straight runs allowed, no spike or repeated
+// point) and turns somewhere.
+bool Convex(const std::vector<Vec2>& p) {
+  const size_t n = p.size();
+  bool left = false, right = false;
+  for (size_t k = 0; k < n; ++k) {
+    const Vec2 a = p[k], b = p[(k + 1) % n], c = p[(k + 2) % n];
+    const float t = Turn(a, b, c);
+    // Straight on is a straight run; straight back a spike.
+    if (t == 0 && (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) <= 0) return false;
+    left = left || t > 0;
+    right = right || t < 0;
+  }
+  return left != right;
+}
+
+// The two pieces joined along the side they share (a -> b in `one`, b -> a in `other`), or empty
+// when they share none.
+std::vector<Vec2> Joined(const std::vector<Vec2>& one, const std::vector<Vec2>& other) {
+  const size_t n = one.size(), m = other.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = one[i], b = one[(i + 1) % n];
+    for (size_t j = 0; j < m; ++j) {
+      if (!(other[j] == b && other[(j + 1) % m] == a)) continue;
+      // One from b round to a, then the other's points between a and b.
+      std::vector<Vec2> out;
+      for (size_t k = 0; k < n; ++k) out.push_back(one[(i + 1 + k) % n]);
+      for (size_t k = 2; k < m; ++k) out.push_back(other[(j + k) % m]);
+      return out;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> BodyOutline::JoinConvex(std::vector<std::vector<Vec2>> pieces) {
+  // Neighbours are joined as long as the join stays convex: a concave outline cut into triangles
+  // (a boat's hull into eight) comes back in a few pieces (its hull and two tips), which cover
+  // the same ground, so that fewer pieces are looked at for every segment.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < pieces.size() && !joined; ++i)
+      for (size_t j = i + 1; j < pieces.size() && !joined; ++j) {
+        std::vector<Vec2> both = Joined(pieces[i], pieces[j]);
+        if (both.empty() || !Convex(both)) continue;
+        pieces[i] = std::move(both);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+      }
+  }
+  return pieces;
+}
+
 void BodyOutline::Add(const Vec2* local, size_t count, const engine::Collider2D& c, float radius) {
   if (count == 0) return;
   const engine::Transform& t = c.transform();
@@ -17,7 +77,15 @@ void BodyOutline::Add(const Vec2* local, size_t count, const engine::Collider2D&
   p.first = static_cast<int>(points_.size());
   p.count = static_cast<int>(count);
   p.radius = radius;
-  for (size_t k = 0; k < count; ++k) points_.push_back(t.TransformPoint({local[k].x, local[k].y, 0}).xy());
+  if (t.parent()) {
+    for (size_t k = 0; k < count; ++k) points_.push_back(t.TransformPoint({local[k].x, local[k].y, 0}).xy());
+  } else {
+    // An object at the top of the scene: TransformPoint's own sum, with its settings read once.
+    const engine::Vec3 at = t.localPosition(), scale = t.localScale();
+    const engine::Quat turn = t.localRotation();
+    for (size_t k = 0; k < count; ++k)
+      points_.push_back((at + turn * engine::Vec3::Scale(scale, {local[k].x, local[k].y, 0})).xy());
+  }
   pieces_.push_back(p);
 }
 
@@ -34,7 +102,7 @@ bool BodyOutline::Read(const engine::Collider2D& c) {
     if (!same) {
       outline_.clear();
       for (Vec2 p : poly->points) outline_.push_back(p + poly->offset);
-      convex_ = engine::SplitIntoConvex(outline_);
+      convex_ = JoinConvex(engine::SplitIntoConvex(outline_));
     }
     for (const auto& piece : convex_) Add(piece.data(), piece.size(), c, kSkin);
     return true;

@@ -1,7 +1,9 @@
-// A collider's shape in world space, the way the physics holds it: convex pieces of at most eight
-// points (a concave outline cut the same way), each with the thin rounding the physics gives it
-// (0.01 for polygons, boxes and edges; a rounded box its edge radius), and a circle as one point
-// with its radius. Read from the collider's settings and where its object stands now.
+// A collider's shape in world space, covering the ground the physics' shape covers: convex pieces
+// (a convex outline of at most eight points whole, a concave one cut into triangles as the physics
+// cuts it, then neighbouring triangles joined while they stay convex), each with the thin rounding
+// the physics gives it (0.01 for polygons, boxes and edges; a rounded box its edge radius), and a
+// circle as one point with its radius. Read from the collider's settings and where its object
+// stands now.
 #pragma once
 
 #include <vector>
@@ -25,6 +27,9 @@ class BodyOutline {
 
   // Reads the collider's shape where it is now. False (and nothing) for a shape it does not know.
   bool Read(const engine::Collider2D& collider);
+  // Neighbouring convex pieces (sharing a side, one running each way along it) joined while the
+  // join stays convex.
+  static std::vector<std::vector<engine::Vec2>> JoinConvex(std::vector<std::vector<engine::Vec2>> pieces);
   // Turns the shape by `radians` about `pivot`, then moves it by `shift`.
   void Move(engine::Vec2 pivot, float radians, engine::Vec2 shift);
   const std::vector<engine::Vec2>& points() const { return points_; }

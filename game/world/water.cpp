@@ -175,8 +175,19 @@ void Water::UpdateMeshes() {
   const auto& x = surface.xpositions;
   const auto& y = surface.ypositions;
   const size_t E = std::min(meshes.size(), x.size() > 0 ? x.size() - 1 : 0);
-  for (size_t i = 0; i < E; ++i)
-    if (engine::MeshRenderer* m = meshes[i].get()) QuadVertices(m->vertices, x[i], y[i], x[i + 1], y[i + 1], surface.bottom, z);
+  // QuadVertices for every segment, with the renderer asked once.
+  const float overlap = engine::RenderDevice::software() ? kSoftwareSeamOverlap : 0;
+  const float bottom = surface.bottom;
+  for (size_t i = 0; i < E; ++i) {
+    engine::MeshRenderer* m = meshes[i].get();
+    if (!m) continue;
+    if (m->vertices.size() != 4) m->vertices.resize(4);
+    Vec3* q = m->vertices.data();
+    q[0] = {x[i], y[i], z};
+    q[1] = {x[i + 1] + overlap, y[i + 1], z};
+    q[2] = {x[i], bottom, z};
+    q[3] = {x[i + 1] + 2 * overlap, bottom, z};
+  }
 }
 
 void Water::UpdateColliders() {

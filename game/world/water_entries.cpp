@@ -12,42 +12,60 @@ using engine::Vec2;
 
 namespace {
 
-// One side of a convex piece, with its span in x.
+// One side of a convex piece, with its span in x and bounds on its heights: every height worked
+// out on it below lies above `low` and under `high` (its ends' heights widened by far more than
+// the rounding of that work can stray).
 struct Side {
   Vec2 u, v;
-  float left, right;
+  float left, right, low, high;
 };
 
 // The sides of a convex piece of n points, the last one closing it.
 void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
   out.clear();
   for (int k = 0; k < n; ++k) {
-    const Vec2 u = p[k], v = p[(k + 1) % n];
-    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x)});
+    const Vec2 u = p[k], v = p[k + 1 < n ? k + 1 : 0];
+    const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
+    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin});
   }
 }
 
 // Whether a convex piece comes into a box between x = a and x = b: its lowest y there under `top`
-// and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]; as the
-// lowest only falls and the highest only rises side by side, the first sides that settle it end
-// the search.
+// and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]: some
+// side must have one under `top` and some side one over `bottom`. A side whose bounds already
+// settle a question is not cut; the first sides that settle both end the search.
 bool ReachesBetween(const std::vector<Side>& sides, float a, float b, float bottom, float top) {
-  float lo = INFINITY, hi = -INFINITY;
+  bool under = false, over = false;  // some height under top, some height over bottom
   for (const Side& s : sides) {
     if (s.right < a || s.left > b) continue;
-    const Vec2 u = s.u, v = s.v;
-    if (u.x == v.x) {
-      lo = std::min({lo, u.y, v.y});
-      hi = std::max({hi, u.y, v.y});
-    } else {
-      const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
-      const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
-      if (t0 > t1) continue;
-      const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
-      lo = std::min({lo, y0, y1});
-      hi = std::max({hi, y0, y1});
+    // A side reaching into [a, b] has heights there, all within its bounds.
+    bool cut = false;
+    if (!under) {
+      if (s.high < top) under = true;
+      else cut = s.low < top;
     }
-    if (lo < top && hi > bottom) return true;
+    if (!over) {
+      if (s.low > bottom) over = true;
+      else cut = cut || s.high > bottom;
+    }
+    if (cut) {
+      const Vec2 u = s.u, v = s.v;
+      float lo, hi;
+      if (u.x == v.x) {
+        lo = std::min(u.y, v.y);
+        hi = std::max(u.y, v.y);
+      } else {
+        const float ta = (a - u.x) / (v.x - u.x), tb = (b - u.x) / (v.x - u.x);
+        const float t0 = std::max(0.0f, std::min(ta, tb)), t1 = std::min(1.0f, std::max(ta, tb));
+        if (t0 > t1) continue;
+        const float y0 = u.y + (v.y - u.y) * t0, y1 = u.y + (v.y - u.y) * t1;
+        lo = std::min(y0, y1);
+        hi = std::max(y0, y1);
+      }
+      under = under || lo < top;
+      over = over || hi > bottom;
+    }
+    if (under && over) return true;
   }
   return false;
 }
@@ -95,7 +113,9 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
     last = std::max(last, sp.i1);
   }
   if (last < first) return;
-  in.assign(static_cast<size_t>(last - first + 1), 0);
+  // One piece gives its segments in order as it goes; several are marked, then read in order.
+  const bool one = outline.pieces().size() == 1;
+  if (!one) in.assign(static_cast<size_t>(last - first + 1), 0);
   for (size_t n = 0; n < outline.pieces().size(); ++n) {
     const BodyOutline::Piece& piece = outline.pieces()[n];
     const Span& sp = spans[n];
@@ -104,21 +124,25 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
     const float grow = sp.grow;
     if (piece.count > 1) SidesOf(p, piece.count, sides);
     for (int i = sp.i0; i <= sp.i1; ++i) {
-      char& mark = in[static_cast<size_t>(i - first)];
-      if (mark) continue;  // another piece is in this box already
+      if (!one && in[static_cast<size_t>(i - first)]) continue;  // another piece is in this box already
       const size_t k = static_cast<size_t>(i);
       const float left = x[k], right = x[k] + mw;
       const float bottom = y[k] - kBoxBelow, top = y[k] + kBoxAbove;
       if (sp.maxY <= bottom - grow || sp.minY >= top + grow) continue;
+      bool inBox;
       if (piece.count == 1) {
         const float dx = std::clamp(p[0].x, left, right) - p[0].x;
         const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
-        mark = dx * dx + dy * dy < grow * grow;
+        inBox = dx * dx + dy * dy < grow * grow;
       } else {
-        mark = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
+        inBox = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
       }
+      if (!inBox) continue;
+      if (one) out.push_back(surface.firstNode + i);
+      else in[static_cast<size_t>(i - first)] = 1;
     }
   }
+  if (one) return;
   for (int i = first; i <= last; ++i)
     if (in[static_cast<size_t>(i - first)]) out.push_back(surface.firstNode + i);
 }
@@ -130,24 +154,31 @@ void WaterEntries::BeginStep() {
                  entries_.end());
 }
 
+// The entries stay in the order of their colliders' serials, looked up by halving.
+namespace {
+template <class It>
+It EntryAt(It begin, It end, uint64_t serial) {
+  return std::lower_bound(begin, end, serial, [](const auto& e, uint64_t s) { return e.collider < s; });
+}
+}  // namespace
+
 bool WaterEntries::SeenInThisStep(const engine::Collider2D& collider) const {
-  for (const Entry& e : entries_)
-    if (e.collider == collider.serial()) return e.step == step_;
-  return false;
+  const uint64_t serial = collider.serial();
+  const auto it = EntryAt(entries_.begin(), entries_.end(), serial);
+  return it != entries_.end() && it->collider == serial && it->step == step_;
 }
 
 bool WaterEntries::See(const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
                        std::vector<long long>& entered) {
   entered.clear();
+  const uint64_t serial = collider.serial();
+  auto it = EntryAt(entries_.begin(), entries_.end(), serial);
   Entry* e = nullptr;
-  for (Entry& x : entries_)
-    if (x.collider == collider.serial()) e = &x;
-  if (!e) {
-    entries_.emplace_back();
-    e = &entries_.back();
-    e->collider = collider.serial();
+  if (it == entries_.end() || it->collider != serial) {
+    e = &*entries_.emplace(it);
+    e->collider = serial;
     e->step = step_ - 1;
-  } else if (e->step == step_) {
+  } else if (e = &*it; e->step == step_) {
     return false;  // in two of the sea's triggers: already seen in this step
   }
   // Seen in the step before: what it was in then. Otherwise it comes from outside the sea.

@@ -55,7 +55,7 @@ class WaterEntries {
     std::vector<long long> segments;
     BodyOutline outline;
   };
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // in the order of their colliders' serials
   std::vector<long long> covered_;
   long long step_ = 0;
 };

@@ -59,41 +59,79 @@ void WaterSurface::JoinSeams(WaterSurface* l, WaterSurface& self, WaterSurface* 
   }
 }
 
+namespace {
+
+// Nodes worked in blocks of this many: a fixed count per block lets the compiler do a block at once.
+constexpr size_t kBlock = 8;
+
+// The springs pull every node back towards `rest` and damp it.
+void Springs(float* __restrict y, float* __restrict v, float* __restrict acc, size_t n, float rest) {
+  size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock)
+    for (size_t j = 0; j < kBlock; ++j) {
+      const float a = -(WaterSurface::springconstant * (y[k + j] - rest) + WaterSurface::damping * v[k + j]);
+      y[k + j] += v[k + j];
+      v[k + j] += a;
+      acc[k + j] = a;
+    }
+  for (; k < n; ++k) {
+    const float a = -(WaterSurface::springconstant * (y[k] - rest) + WaterSurface::damping * v[k]);
+    y[k] += v[k];
+    v[k] += a;
+    acc[k] = a;
+  }
+}
+
+// One spreading pass over the inner nodes 1 ... n - 2, every pull worked out from `was`, the heights
+// before the pass: from the left first, then from the right, on the velocity and on the height alike.
+void SpreadInner(float* __restrict y, float* __restrict v, const float* __restrict was, size_t n) {
+  constexpr float spread = WaterSurface::spread;
+  size_t k = 1;
+  for (; k + kBlock < n; k += kBlock) {
+    float fromLeft[kBlock], fromRight[kBlock];
+    for (size_t j = 0; j < kBlock; ++j) {
+      const float here = was[k + j];
+      fromLeft[j] = spread * (was[k + j - 1] - here);
+      fromRight[j] = spread * (was[k + j + 1] - here);
+    }
+    for (size_t j = 0; j < kBlock; ++j) {
+      v[k + j] = v[k + j] + fromLeft[j] + fromRight[j];
+      y[k + j] = was[k + j] + fromLeft[j] + fromRight[j];
+    }
+  }
+  for (; k + 1 < n; ++k) {
+    const float here = was[k];
+    const float fromLeft = spread * (was[k - 1] - here), fromRight = spread * (was[k + 1] - here);
+    v[k] = v[k] + fromLeft + fromRight;
+    y[k] = here + fromLeft + fromRight;
+  }
+}
+
+}  // namespace
+
 void WaterSurface::Step(WaterSurface* leftWater, WaterSurface* rightWater, std::vector<float>* lineHeights) {
   if (empty()) return;
   const size_t N = xpositions.size();
   float* const y = ypositions.data();
   float* const v = velocities.data();
-  float* const acc = accelerations.data();
   JoinSeams(leftWater, *this, rightWater);
-  for (size_t k = 0; k < N; ++k) {
-    const float a = -(springconstant * (y[k] - baseheight) + damping * v[k]);
-    y[k] += v[k];
-    v[k] += a;
-    acc[k] = a;
-  }
+  Springs(y, v, accelerations.data(), N, baseheight);
   if (lineHeights) lineHeights->assign(y, y + N);
   // Each pass, every node is pulled towards both neighbours by spread x their difference, worked
-  // out from the heights before the pass: the pull from the left first, then from the right, on
-  // its velocity and on its height alike. One walk along the row, keeping the node before as it
-  // was, does it in place.
+  // out from the heights before the pass (kept aside for it).
+  before_.resize(N);
   for (int pass = 0; pass < spreadPasses; ++pass) {
-    float before = y[0];  // the node on the left, as it was before this pass
+    std::copy(y, y + N, before_.begin());
+    const float* was = before_.data();
     {
-      const float fromRight = spread * (y[1] - y[0]);
+      const float fromRight = spread * (was[1] - was[0]);
       v[0] += fromRight;
       y[0] += fromRight;
     }
-    for (size_t k = 1; k + 1 < N; ++k) {
-      const float here = y[k];
-      const float fromLeft = spread * (before - here), fromRight = spread * (y[k + 1] - here);
-      v[k] = v[k] + fromLeft + fromRight;
-      y[k] = y[k] + fromLeft + fromRight;
-      before = here;
-    }
+    SpreadInner(y, v, was, N);
     {
       const size_t k = N - 1;
-      const float fromLeft = spread * (before - y[k]);
+      const float fromLeft = spread * (was[k - 1] - was[k]);
       v[k] += fromLeft;
       y[k] += fromLeft;
     }

@@ -64,6 +64,7 @@ class WaterSurface {
   // Every node anew from newLeft on, each a copy of the node at `edge` (what a whole-length shift gives).
   void LayAgain(double newLeft, size_t edge);
   static void JoinSeams(WaterSurface* leftWater, WaterSurface& self, WaterSurface* rightWater);
+  std::vector<float> before_;  // the heights before a spreading pass (kept for its memory)
 };
 
 }  // namespace zoravel

@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/polygon_split.h"
 #include "game/world/body_outline.h"
 #include "game/world/water_entries.h"
 #include "game/world/water_surface.h"
@@ -48,31 +49,30 @@ bool HeightsBetween(const Vec2* p, int n, float a, float b, float& lo, float& hi
   return lo <= hi;
 }
 
+// Whether a convex piece of `count` points (one: a circle), rounded by `radius`, is in the splash
+// box of segment k.
+bool InBox(const Vec2* p, int count, float radius, const WaterSurface& s, size_t k) {
+  const float left = s.xpositions[k], right = s.xpositions[k] + s.meshWidth;
+  const float bottom = s.ypositions[k] - WaterEntries::kBoxBelow, top = s.ypositions[k] + WaterEntries::kBoxAbove;
+  const float grow = radius + BodyOutline::kSkin;
+  if (count == 1) {
+    const float dx = std::clamp(p[0].x, left, right) - p[0].x;
+    const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
+    return dx * dx + dy * dy < grow * grow;
+  }
+  float lo = 0, hi = 0;
+  return HeightsBetween(p, count, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
+}
+
 // Every segment of the strip against every piece.
 std::vector<long long> EverySegment(const BodyOutline& outline, const WaterSurface& s) {
   std::vector<long long> out;
-  for (int i = 0; i < s.segmentCount(); ++i) {
-    const size_t k = static_cast<size_t>(i);
-    const float left = s.xpositions[k], right = s.xpositions[k] + s.meshWidth;
-    const float bottom = s.ypositions[k] - WaterEntries::kBoxBelow, top = s.ypositions[k] + WaterEntries::kBoxAbove;
-    for (const BodyOutline::Piece& piece : outline.pieces()) {
-      const Vec2* p = outline.points().data() + piece.first;
-      const float grow = piece.radius + BodyOutline::kSkin;
-      bool in = false;
-      if (piece.count == 1) {
-        const float dx = std::clamp(p[0].x, left, right) - p[0].x;
-        const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
-        in = dx * dx + dy * dy < grow * grow;
-      } else {
-        float lo = 0, hi = 0;
-        in = HeightsBetween(p, piece.count, left - grow, right + grow, lo, hi) && lo < top + grow && hi > bottom - grow;
-      }
-      if (in) {
+  for (int i = 0; i < s.segmentCount(); ++i)
+    for (const BodyOutline::Piece& piece : outline.pieces())
+      if (InBox(outline.points().data() + piece.first, piece.count, piece.radius, s, static_cast<size_t>(i))) {
         out.push_back(s.firstNode + i);
         break;
       }
-    }
-  }
   return out;
 }
 
@@ -223,6 +223,120 @@ TEST_F(WaterEntriesTest, EachOfManyBodiesEntersOnlyTheSegmentsItWasNotInAtTheSte
     EXPECT_EQ(entries.watched(), watched);
   }
   EXPECT_GT(entries_seen, 100);  // the boxes keep coming into new segments
+}
+
+TEST_F(WaterEntriesTest, AConcaveShapeIsJoinedIntoFewerConvexPiecesOverTheGroundOfItsTriangles) {
+  // The boat's hull (a deck with raised tips), the fork, and a comb of three teeth.
+  struct Outline {
+    const char* name;
+    std::vector<Vec2> points;
+    size_t pieces;  // what the joins come to
+  };
+  const Outline outlines[] = {
+      {"hull",
+       {{-2.86f, 0.21f}, {-2.56f, -0.05f}, {2.56f, -0.05f}, {2.94f, 0.31f}, {2.8f, -0.3f}, {2.66f, -0.65f},
+        {1.7f, -1.17f}, {-1.7f, -1.17f}, {-2.64f, -0.65f}, {-2.8f, -0.3f}},
+       3},
+      {"fork", {{-0.56f, 0}, {-0.44f, 0}, {-0.44f, 0.3f}, {0.24f, 0.3f}, {0.24f, 0}, {0.36f, 0}, {0.36f, 0.5f}, {-0.56f, 0.5f}}, 3},
+      {"comb",
+       {{-1.5f, -0.5f}, {1.5f, -0.5f}, {1.5f, 0.6f}, {1.1f, 0.6f}, {0.9f, -0.1f}, {0.2f, 0.6f}, {-0.2f, 0.6f},
+        {-0.9f, -0.1f}, {-1.1f, 0.6f}, {-1.5f, 0.6f}},
+       0},
+  };
+  auto area = [](const std::vector<Vec2>& p) {
+    float a = 0;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const Vec2 u = p[k], v = p[(k + 1) % p.size()];
+      a += u.x * v.y - v.x * u.y;
+    }
+    return std::fabs(a) / 2;
+  };
+  WaterSurface s;
+  s.Spawn(-5, 10, -3, -20);
+  for (int i = 0; i < s.nodeCount(); ++i) s.ypositions[static_cast<size_t>(i)] += 0.4f * std::sin(0.9f * static_cast<float>(i));
+  BodyOutline outline;
+  std::vector<long long> covered;
+  for (const Outline& o : outlines) {
+    SCOPED_TRACE(o.name);
+    const std::vector<std::vector<Vec2>> triangles = engine::SplitIntoConvex(o.points);
+    const std::vector<std::vector<Vec2>> joined = BodyOutline::JoinConvex(triangles);
+    ASSERT_GT(triangles.size(), 2u);
+    if (o.pieces) {
+      EXPECT_EQ(joined.size(), o.pieces);
+    }
+    EXPECT_LT(joined.size(), triangles.size());
+    // Each piece convex, and together on the triangles' ground: the same area, every corner one
+    // of the outline's.
+    float joinedArea = 0, triangleArea = 0;
+    for (const auto& piece : joined) {
+      joinedArea += area(piece);
+      float turn = 0;
+      for (size_t k = 0; k < piece.size(); ++k) {
+        const Vec2 a = piece[k], b = piece[(k + 1) % piece.size()], c = piece[(k + 2) % piece.size()];
+        const float t = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        EXPECT_GE(t * turn, 0) << "a piece that turns both ways";
+        if (t != 0) turn = t;
+        EXPECT_NE(std::find(o.points.begin(), o.points.end(), a), o.points.end());
+      }
+    }
+    for (const auto& t : triangles) triangleArea += area(t);
+    EXPECT_NEAR(joinedArea, triangleArea, 1e-4f);
+    // Over the sea, tilted, the segments of the joined pieces are those of the triangles.
+    for (float x : {-4.7f, -1.3f, 0.05f, 2.6f, 4.4f})
+      for (float y : {-1.4f, -2.2f, -2.9f, -3.5f, -4.3f})
+        for (float degrees : {0.0f, 17.0f, -40.0f}) {
+          SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y) + " turned " + std::to_string(degrees));
+          world().Reset();
+          engine::Object* body = world().CreateObject("Body");
+          body->transform().SetPosition({x, y, 0});
+          body->transform().SetRotation(engine::Quat::FromZ(degrees));
+          auto* poly = body->AddComponent<engine::PolygonCollider2D>();
+          poly->points = o.points;
+          ASSERT_TRUE(outline.Read(*poly));
+          EXPECT_EQ(outline.pieces().size(), joined.size());
+          WaterEntries::Covered(outline, s, covered);
+          std::vector<long long> expected;
+          for (int i = 0; i < s.segmentCount(); ++i)
+            for (const auto& t : triangles) {
+              std::vector<Vec2> placed;
+              for (Vec2 p : t) placed.push_back(body->transform().TransformPoint({p.x, p.y, 0}).xy());
+              if (InBox(placed.data(), static_cast<int>(placed.size()), BodyOutline::kSkin, s, static_cast<size_t>(i))) {
+                expected.push_back(s.firstNode + i);
+                break;
+              }
+            }
+          EXPECT_EQ(covered, expected);
+        }
+  }
+}
+
+TEST_F(WaterEntriesTest, AShapeIsPlacedExactlyAsItsTransformPlacesItsPoints) {
+  // On an object at the top of the scene and on one under a turned, scaled parent: every corner
+  // where TransformPoint puts it, to the last bit.
+  engine::Object* parent = world().CreateObject("Parent");
+  parent->transform().SetPosition({1.3f, -2.7f, 0});
+  parent->transform().SetRotation(engine::Quat::FromZ(23));
+  parent->transform().SetLocalScale({1.7f, -0.6f, 1});
+  for (engine::Object* o : {world().CreateObject("Top"), world().CreateObject("Child", &parent->transform())}) {
+    SCOPED_TRACE(o->name);
+    o->transform().SetLocalPosition({-0.37f, 4.1f, 0.2f});
+    o->transform().SetLocalRotation(engine::Quat::FromZ(-71));
+    o->transform().SetLocalScale({0.9f, 1.3f, 1});
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = {1.1f, 0.45f};
+    box->offset = {0.2f, -0.05f};
+    BodyOutline outline;
+    ASSERT_TRUE(outline.Read(*box));
+    const float hx = box->size.x / 2, hy = box->size.y / 2;
+    const Vec2 corners[] = {box->offset + Vec2{-hx, -hy}, box->offset + Vec2{hx, -hy}, box->offset + Vec2{hx, hy},
+                            box->offset + Vec2{-hx, hy}};
+    ASSERT_EQ(outline.points().size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      const engine::Vec3 placed = o->transform().TransformPoint({corners[k].x, corners[k].y, 0});
+      EXPECT_EQ(outline.points()[k].x, placed.x) << k;
+      EXPECT_EQ(outline.points()[k].y, placed.y) << k;
+    }
+  }
 }
 
 }  // namespace
