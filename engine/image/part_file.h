@@ -1,0 +1,42 @@
+// A file written under "<name>.part" beside its place and put in place whole: a reader never finds
+// half a file under the name, and a program stopped half-way leaves only the .part behind. The
+// bytes can come in pieces while the rest is still being made; the disk starts writing each piece
+// at once (engine/image/writeback.h), so that the sync at the end has little left to wait for.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace engine {
+
+class PartFile {
+ public:
+  // Creates (or empties) "<path>.part"; ok() is false (logged) when it cannot be made.
+  explicit PartFile(std::filesystem::path path);
+  // A file not put in place is removed.
+  ~PartFile();
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const std::filesystem::path& path() const { return path_; }
+  // The .part's own name.
+  std::filesystem::path partPath() const;
+
+  // Appends the bytes; false (logged: a full disk, an I/O error) fails the file.
+  bool Append(std::span<const uint8_t> bytes);
+  // Syncs the bytes, renames the .part over the path and syncs the folder: after a true return the
+  // file survives the program (or the device) stopping at once. False (logged, the .part removed,
+  // an older file at the path untouched) on any failure.
+  bool PutInPlace();
+
+ private:
+  void Drop();
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace engine
