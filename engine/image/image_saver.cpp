@@ -157,8 +157,18 @@ class Worker {
   // A JPEG goes into its file piece by piece as it is encoded, so that the disk writes the first
   // pieces while the last are still being made and the sync at the end waits for little; the same
   // bytes as EncodeJpeg's. The file is put in place after `alongside` has returned.
+  // Beside an `alongside`, the second thread also syncs the folder once that work has returned:
+  // the one sync puts the names it wrote there and the picture's .part on the disk during the
+  // encode, and the picture's rename waits for the folder's next sync (SaveAlongside).
   static bool EncodeJpegIntoFile(Job& job) {
     PartFile file(job.path);
+    bool nameSynced = false;
+    if (job.alongside && file.ok()) {
+      job.alongside = [alongside = std::move(job.alongside), &file, &nameSynced] {
+        alongside();
+        nameSynced = file.SyncFolder();
+      };
+    }
     std::thread beside = StartAlongside(job);
     bool encoded = false;
     if (file.ok()) {
@@ -167,7 +177,7 @@ class Worker {
       encoded = encoder.Advance(std::numeric_limits<int>::max()) && encoder.finished();
     }
     if (beside.joinable()) beside.join();
-    if (encoded) return file.PutInPlace();
+    if (encoded) return file.PutInPlace(nameSynced ? PartFile::NameSync::Later : PartFile::NameSync::Now);
     // A file that could not be made or written has said why; else the encoder failed.
     if (file.ok()) Log::Error("cannot encode the picture for ", job.path.string());
     return false;

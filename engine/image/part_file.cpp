@@ -54,7 +54,32 @@ bool PartFile::Append(std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool PartFile::PutInPlace() {
+namespace {
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// 0, or the errno of the failure. Some file systems cannot sync a folder: nothing better to do there.
+int SyncFolderAt(const std::filesystem::path& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const int error = ::fsync(dir) == 0 ? 0 : errno;
+  ::close(dir);
+  return error == EINVAL || error == ENOTSUP ? 0 : error;
+}
+
+}  // namespace
+
+bool PartFile::SyncFolder() const {
+  if (int error = SyncFolderAt(FolderOf(path_))) {
+    Log::Error("the folder of ", path_.string(), " could not be synced: ", std::strerror(error));
+    return false;
+  }
+  return true;
+}
+
+bool PartFile::PutInPlace(NameSync name) {
   if (fd_ < 0) return false;
   // The bytes and the size they give the file (all fdatasync waits for: the times can go unsynced).
   if (::fdatasync(fd_) != 0) {
@@ -76,12 +101,7 @@ bool PartFile::PutInPlace() {
     std::filesystem::remove(partPath(), ec);
     return false;
   }
-  const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (name == NameSync::Now) SyncFolderAt(FolderOf(path_));
   Host::DataWritten();
   return true;
 }

@@ -26,10 +26,17 @@ class PartFile {
 
   // Appends the bytes; false (logged: a full disk, an I/O error) fails the file.
   bool Append(std::span<const uint8_t> bytes);
-  // Syncs the bytes, renames the .part over the path and syncs the folder: after a true return the
-  // file survives the program (or the device) stopping at once. False (logged, the .part removed,
-  // an older file at the path untouched) on any failure.
-  bool PutInPlace();
+  // Syncs the folder the file goes into: the .part's name (and whatever else was put there) is on
+  // the disk. False (logged) on failure. Safe beside Append on another thread.
+  bool SyncFolder() const;
+  // Syncs the bytes and renames the .part over the path; with NameSync::Now the folder is synced
+  // after: on a true return the file survives the program (or the device) stopping at once. With
+  // NameSync::Later the rename waits for the folder's next sync: a device that stops before may
+  // come back with the whole file under its .part name (synced by SyncFolder before), for the
+  // owner of the name to put in place. False (logged, the .part removed, an older file at the path
+  // untouched) on any failure.
+  enum class NameSync { Now, Later };
+  bool PutInPlace(NameSync name = NameSync::Now);
 
  private:
   void Drop();
