@@ -4,12 +4,17 @@
 // quality 90, fast DCT). The picture's case reports, side by side, the main thread's share of it
 // (main_thread_ms: the request and the deliveries of its finished stages, wall time, and
 // main_thread_cpu_ms, its own processor time; the encoding and the writing run on the worker) and
-// tjCompress2 of that frame (tj_compress_ms), with their ratio.
+// tjCompress2 of that frame (tj_compress_ms), with their ratio. On a shared machine a sync can take
+// ten times its usual time now and then, and one such picture moves the mean: both cases also
+// report the median of their rounds (median_ms; the picture's case also its tjCompress2's,
+// tj_median_ms, and the median of the two's ratio round by round, median_per_tj).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <turbojpeg.h>
 
@@ -108,11 +113,20 @@ double ThreadCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double MedianMs(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 void BM_PictureTakenToStored(benchmark::State& state) {
   Setup s;
   if (!StartSavanaAt1080p(state)) return;
   std::chrono::steady_clock::duration mainThread{}, request{}, tj{};
   double mainCpu = 0;
+  std::vector<double> rounds, tjRounds, perTj;
   tjhandle encoder = tjInitCompress();
   for (auto _ : state) {
     state.PauseTiming();
@@ -133,10 +147,13 @@ void BM_PictureTakenToStored(benchmark::State& state) {
       auto t0 = std::chrono::steady_clock::now();
       tjCompress2(encoder, frame.rgba.data(), frame.width, 0, frame.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90,
                   TJFLAG_FASTDCT);
-      tj += std::chrono::steady_clock::now() - t0;
+      const auto took = std::chrono::steady_clock::now() - t0;
+      tj += took;
+      tjRounds.push_back(Ms(took));
       tjFree(out);
     }
     state.ResumeTiming();
+    const auto roundStart = std::chrono::steady_clock::now();
     zoravel::PictureRequest picture{std::make_shared<zoravel::GameState>(zoravel::GameStateManager::SavedGameState()),
                                     false, "Savana"};
     // The main thread's share: the request, then each delivery of a finished stage (the waits in
@@ -155,6 +172,8 @@ void BM_PictureTakenToStored(benchmark::State& state) {
       mainThread += std::chrono::steady_clock::now() - t0;
       mainCpu += ThreadCpuMs() - c0;
     }
+    rounds.push_back(Ms(std::chrono::steady_clock::now() - roundStart));
+    perTj.push_back(tjRounds.back() > 0 ? rounds.back() / tjRounds.back() : 0);
   }
   tjDestroy(encoder);
   const double n = static_cast<double>(state.iterations());
@@ -165,6 +184,9 @@ void BM_PictureTakenToStored(benchmark::State& state) {
   state.counters["request_ms"] = std::chrono::duration<double, std::milli>(request).count() / n;
   state.counters["tj_compress_ms"] = tjMs;
   state.counters["main_thread_per_tj"] = tjMs > 0 ? mainMs / tjMs : 0;
+  state.counters["median_ms"] = MedianMs(rounds);
+  state.counters["tj_median_ms"] = MedianMs(tjRounds);
+  state.counters["median_per_tj"] = MedianMs(perTj);
   StopRendering();
 }
 BENCHMARK(BM_PictureTakenToStored)->Unit(benchmark::kMillisecond);
@@ -180,14 +202,18 @@ void BM_LibjpegTurboOwnEncode(benchmark::State& state) {
     StopRendering();
   }
   tjhandle tj = tjInitCompress();
+  std::vector<double> rounds;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     unsigned char* out = nullptr;
     unsigned long size = 0;
     tjCompress2(tj, frame.rgba.data(), frame.width, 0, frame.height, TJPF_RGBA, &out, &size, TJSAMP_420, 90, TJFLAG_FASTDCT);
     benchmark::DoNotOptimize(size);
     tjFree(out);
+    rounds.push_back(Ms(std::chrono::steady_clock::now() - t0));
   }
   tjDestroy(tj);
+  state.counters["median_ms"] = MedianMs(rounds);
 }
 BENCHMARK(BM_LibjpegTurboOwnEncode)->Unit(benchmark::kMillisecond);
 

@@ -1,18 +1,15 @@
 #include "engine/image/codecs.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#include "engine/core/host.h"
 #include "engine/core/log.h"
+#include "engine/image/part_file.h"
 
 namespace engine {
 
@@ -131,48 +128,8 @@ std::optional<std::vector<uint8_t>> Encode(const Bitmap& image, ImageFormat form
 // Temporary file, written and synced, then renamed over the target and the folder synced: after
 // a true return the picture survives the program (or the device) stopping at once.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path temp = path;
-  temp += ".part";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("cannot write ", temp.string(), ": ", std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  // The bytes and the size they give the file (all fdatasync waits for: the times can go unsynced).
-  if (ok && ::fdatasync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    Log::Error("cannot write ", temp.string(), ": ", std::strerror(errno));
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    Log::Error("cannot move ", temp.string(), " to ", path.string(), ": ", ec.message());
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  Host::DataWritten();
-  return true;
+  PartFile file(path);
+  return file.Append(bytes) && file.PutInPlace();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "engine/core/host.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/image/part_file.h"
 #include "engine/image/screen_capture.h"
 #include "engine/image/sliced_jpeg.h"
 
@@ -122,15 +124,15 @@ class Worker {
   static Done Do(Job& job) {
     bool ok = false;
     if (job.work) ok = job.work();
+    else if (job.image && job.format == ImageFormat::Jpeg) ok = EncodeJpegIntoFile(job);
     else if (auto bytes = EncodeAlongside(job)) ok = WriteFileAtomically(job.path, *bytes);
     else Log::Error("cannot encode the picture for ", job.path.string());
     return {ok, job.path, std::move(job.done)};
   }
 
-  // The picture's bytes (none when it cannot be encoded), with the job's `alongside` work done by
-  // the time they are returned: on a second thread during the encode where the host has threads
-  // (they share nothing), else first.
-  static std::optional<std::vector<uint8_t>> EncodeAlongside(Job& job) {
+  // The job's `alongside` work on a second thread, to run during the encode (they share nothing);
+  // done at once where the host has no threads or none can be started (nothing then to join).
+  static std::thread StartAlongside(Job& job) {
     std::thread beside;
     if (job.alongside && Host::HasThreads()) {
       try {
@@ -140,9 +142,45 @@ class Worker {
       }
     }
     if (job.alongside && !beside.joinable()) job.alongside();
+    return beside;
+  }
+
+  // The picture's bytes (none when it cannot be encoded), with the job's `alongside` work done by
+  // the time they are returned.
+  static std::optional<std::vector<uint8_t>> EncodeAlongside(Job& job) {
+    std::thread beside = StartAlongside(job);
     auto bytes = job.image ? Encode(*job.image, job.format, job.quality) : std::nullopt;
     if (beside.joinable()) beside.join();
     return bytes;
+  }
+
+  // A JPEG goes into its file piece by piece as it is encoded, so that the disk writes the first
+  // pieces while the last are still being made and the sync at the end waits for little; the same
+  // bytes as EncodeJpeg's. The file is put in place after `alongside` has returned.
+  // Beside an `alongside`, the second thread also syncs the folder once that work has returned:
+  // the one sync puts the names it wrote there and the picture's .part on the disk during the
+  // encode, and the picture's rename waits for the folder's next sync (SaveAlongside).
+  static bool EncodeJpegIntoFile(Job& job) {
+    PartFile file(job.path);
+    bool nameSynced = false;
+    if (job.alongside && file.ok()) {
+      job.alongside = [alongside = std::move(job.alongside), &file, &nameSynced] {
+        alongside();
+        nameSynced = file.SyncFolder();
+      };
+    }
+    std::thread beside = StartAlongside(job);
+    bool encoded = false;
+    if (file.ok()) {
+      SlicedJpegEncoder encoder(job.image, job.quality,
+                                [&file](std::span<const uint8_t> bytes) { return file.Append(bytes); });
+      encoded = encoder.Advance(std::numeric_limits<int>::max()) && encoder.finished();
+    }
+    if (beside.joinable()) beside.join();
+    if (encoded) return file.PutInPlace(nameSynced ? PartFile::NameSync::Later : PartFile::NameSync::Now);
+    // A file that could not be made or written has said why; else the encoder failed.
+    if (file.ok()) Log::Error("cannot encode the picture for ", job.path.string());
+    return false;
   }
 
   // One piece of the oldest job, in the main thread: a `Run` job, a band of a JPEG, a whole PNG,

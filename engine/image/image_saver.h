@@ -25,8 +25,13 @@ class ImageSaver {
   static void Save(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format, Callback done,
                    int quality = 90);
   // As Save, with `alongside` run while the picture is encoded: on a second thread beside the
-  // worker's encode, or as a slice of its own before the encode where the work goes in slices. The picture's file is put in place only after `alongside`
-  // has returned, so whatever it writes is on disk before the picture is.
+  // worker's encode, or as a slice of its own before the encode where the work goes in slices. The
+  // picture's file is put in place only after `alongside` has returned, so whatever it writes is
+  // on disk before the picture is. Where a JPEG is encoded on the worker, the second thread then
+  // syncs the picture's folder, for the names `alongside` put there and the picture's
+  // "<name>.part", and the picture is renamed into place after its bytes are synced without a
+  // folder sync of its own: until the folder's next sync, a device that stops may come back with
+  // the whole picture under "<name>.part", which whoever lists the name puts in place.
   static void SaveAlongside(std::shared_ptr<const Bitmap> image, std::filesystem::path path, ImageFormat format,
                             std::function<void()> alongside, Callback done, int quality = 90);
   // Runs `work` on the same worker, after the pictures queued before it; `done` gets its result on

@@ -20,12 +20,14 @@ struct JpegFailure {};
 
 }  // namespace
 
-// The compressor, its error handler and a destination that grows the file in memory.
+// The compressor, its error handler and a destination that grows the file in memory, or passes it
+// on to a sink through a buffer of one piece.
 struct SlicedJpegEncoder::Codec {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   jpeg_destination_mgr destination{};
   std::vector<uint8_t>* out = nullptr;
+  const Sink* sink = nullptr;
   bool created = false;
   bool warned = false;
   std::string message;
@@ -53,15 +55,27 @@ struct SlicedJpegEncoder::Codec {
   }
   static void OutputMessage(j_common_ptr c) { Remember(c); }
 
-  // The file grows by doubling; what is left unused is cut off at the end.
+  // The file grows by doubling; what is left unused is cut off at the end. With a sink, the buffer
+  // is one piece, handed on whole each time it is full and in part at the end.
   static void InitDestination(j_compress_ptr c) {
     Codec& codec = Of(c);
-    codec.out->assign(64 * 1024, 0);
+    codec.out->assign(codec.sink ? kSinkPiece : 64 * 1024, 0);
     codec.destination.next_output_byte = codec.out->data();
     codec.destination.free_in_buffer = codec.out->size();
   }
+  static void Hand(Codec& codec, size_t count) {
+    if ((*codec.sink)(std::span<const uint8_t>(codec.out->data(), count))) return;
+    codec.message = "its bytes could not be kept";
+    throw JpegFailure{};
+  }
   static boolean EmptyOutputBuffer(j_compress_ptr c) {
     Codec& codec = Of(c);
+    if (codec.sink) {
+      Hand(codec, codec.out->size());  // the whole buffer, whatever free_in_buffer says
+      codec.destination.next_output_byte = codec.out->data();
+      codec.destination.free_in_buffer = codec.out->size();
+      return TRUE;
+    }
     const size_t used = codec.out->size();
     codec.out->resize(used * 2);  // std::bad_alloc is caught where Advance calls the library
     codec.destination.next_output_byte = codec.out->data() + used;
@@ -70,12 +84,20 @@ struct SlicedJpegEncoder::Codec {
   }
   static void TermDestination(j_compress_ptr c) {
     Codec& codec = Of(c);
+    if (codec.sink) {
+      Hand(codec, codec.out->size() - codec.destination.free_in_buffer);
+      codec.out->clear();
+      return;
+    }
     codec.out->resize(codec.out->size() - codec.destination.free_in_buffer);
   }
 };
 
 SlicedJpegEncoder::SlicedJpegEncoder(std::shared_ptr<const Bitmap> image, int quality)
     : image_(std::move(image)), quality_(std::clamp(quality, 1, 100)) {}
+
+SlicedJpegEncoder::SlicedJpegEncoder(std::shared_ptr<const Bitmap> image, int quality, Sink sink)
+    : image_(std::move(image)), quality_(std::clamp(quality, 1, 100)), sink_(std::move(sink)) {}
 
 SlicedJpegEncoder::~SlicedJpegEncoder() = default;
 
@@ -98,6 +120,7 @@ bool SlicedJpegEncoder::Start() {
   codec_ = std::make_unique<Codec>();
   Codec& codec = *codec_;
   codec.out = &bytes_;
+  if (sink_) codec.sink = &sink_;
   j_compress_ptr cinfo = &codec.cinfo;
   cinfo->err = jpeg_std_error(&codec.errors);
   codec.errors.error_exit = &Codec::ErrorExit;

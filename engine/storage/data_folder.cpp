@@ -252,6 +252,23 @@ bool DataFolder::SyncFolder(const fs::path& folder) {
   return true;
 }
 
+bool DataFolder::MoveFile(const fs::path& from, const fs::path& to) {
+  const fs::path source = ConfineFor(from, "MoveFile");
+  const fs::path target = source.empty() ? fs::path() : ConfineFor(to, "MoveFile");
+  if (target.empty()) return false;
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    Log::Error("DataFolder::MoveFile: cannot move ", source.string(), " to ", target.string(), " (", ErrnoText(), ")");
+    return false;
+  }
+  if (int error = SyncFolderNow(target.parent_path())) {
+    Log::Error("DataFolder::MoveFile: the folder could not be synced after moving ", source.string(), " to ",
+               target.string(), " (", std::strerror(error), ")");
+    return false;
+  }
+  Host::DataWritten();
+  return true;
+}
+
 bool DataFolder::DeleteFile(const fs::path& p) {
   fs::path target = ConfineFor(p, "DeleteFile");
   if (target.empty()) return false;

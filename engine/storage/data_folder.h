@@ -46,6 +46,9 @@ class DataFolder {
   static bool WriteFile(const std::filesystem::path& p, std::string_view bytes, FolderSync folder = FolderSync::Now);
   // Syncs the folder itself: the names written into it are on the disk. False (logged) on failure.
   static bool SyncFolder(const std::filesystem::path& folder);
+  // Renames a file over `to` (both inside the root) and syncs the folder of `to`: on a true return
+  // the file is on the disk under its new name. False (logged) on failure, nothing moved.
+  static bool MoveFile(const std::filesystem::path& from, const std::filesystem::path& to);
   // Removes a file (not a folder). A file that is not there counts as deleted.
   static bool DeleteFile(const std::filesystem::path& p);
   // Makes the folder and any missing parents; true when it exists afterwards.

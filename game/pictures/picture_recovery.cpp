@@ -201,12 +201,21 @@ PictureRecovery::Report PictureRecovery::Run() {
       } else if (named.count(Absolute(rel))) {
         continue;  // whatever a slot names stays, whatever its name
       } else if (IsPartialName(e.name)) {
-        if (engine::DataFolder::DeleteFile(rel)) ++r.partials;
+        const std::string whole = rel.substr(0, rel.size() - 5);
+        const File part{rel, Absolute(rel), true, e.modifiedNs};
+        if (named.count(Absolute(whole)) && !engine::DataFolder::Exists(whole) && PictureIsWhole(part) &&
+            engine::DataFolder::MoveFile(rel, whole)) {
+          ++r.putInPlace;
+          files.push_back(File{whole, Absolute(whole), true, e.modifiedNs});
+        } else if (engine::DataFolder::DeleteFile(rel)) {
+          ++r.partials;
+        }
       } else if (IsTemporaryName(e.name)) {
         if (engine::DataFolder::DeleteFile(rel)) ++r.temporaries;
       }
     }
   }
+  Say(r.putInPlace, "pictures of the gallery found whole under their .part name and put in place");
   Say(r.partials, "partial pictures of an interrupted save removed");
   Say(r.temporaries, "temporary files of an interrupted save removed");
 

@@ -6,6 +6,9 @@
 // would go). When the store started fresh (new, emptied, or replacing a damaged file) every picture
 // of the data folder is such a picture, and the gallery is rebuilt from them, oldest first.
 //
+// A picture saved just before the device stopped may be found whole under its ".part" name with
+// a slot already naming it (the rename into place had not reached the disk): it is put in place.
+//
 // Only the game's own files are touched: pictures "Zoravel_yy-MM-dd_hh-mm-ss[-n].jpg", saved scenes
 // "<slot key>_hh-mm-ss_dd-MM-yy.json" (on Android in "GameStates"), their ".part" and
 // ".<name>.tmp-<pid>-<n>" files. A file that a slot names is never removed.
@@ -19,6 +22,7 @@ class PictureRecovery {
  public:
   struct Report {
     int partials = 0;          // partial pictures removed
+    int putInPlace = 0;        // whole pictures a slot names, found under their .part name and renamed
     int temporaries = 0;       // temporary files removed
     int found = 0;             // pictures put back into the gallery
     int withoutScene = 0;      // of those, pictures whose saved scene was missing or broken

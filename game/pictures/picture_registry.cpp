@@ -104,10 +104,12 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   Filling().insert(*key);
 
   // The worker puts the three in place in this order, before any later picture's: the saved scene
-  // (written while the picture is encoded; its name goes to the disk with the picture's folder
-  // sync), then the picture, then the slot. A picture on disk
+  // (written while the picture is encoded; its name goes to the disk with the picture's .part in
+  // one folder sync during the encode), then the picture, then the slot. A picture on disk
   // therefore always has its saved scene beside it, and the start-up step finds the two again if
-  // the game is stopped before the slot is filled.
+  // the game is stopped before the slot is filled. The picture's bytes are synced before the slot
+  // names it; its rename is not waited for: a device stopped before that reaches the disk comes
+  // back with the whole picture under its .part name, which the start-up step puts in place.
   auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
   auto way = std::make_shared<Way>();
   const bool isFinale = request.isFinale;

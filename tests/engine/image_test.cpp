@@ -273,6 +273,7 @@ TEST_F(Capture, WorkBesideAPictureIsDoneBeforeThePictureIsInPlace) {
       EXPECT_TRUE(std::filesystem::exists(beside));
       EXPECT_EQ(notice, c.saved);
       EXPECT_EQ(std::filesystem::exists(picture), c.saved);
+      EXPECT_FALSE(std::filesystem::exists(dir / "shot.jpg.part"));
       std::filesystem::remove(picture);
       std::filesystem::remove(beside);
     }

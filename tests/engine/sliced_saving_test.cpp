@@ -1,5 +1,5 @@
 // Saving without a worker thread, as in the browser: the JPEG encoded a band of rows at a time is
-// the same file as the one-shot encoder's, and the saver's queue worked through in slices after
+// the same file as the one-shot encoder's (also handed on piece by piece, as the worker writes it), and the saver's queue worked through in slices after
 // each frame keeps its order, its completions and whole files.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -67,6 +67,21 @@ TEST(SlicedJpeg, BandByBandOrAllAtOnceTheBytesAreTheOneShotEncoders) {
       EXPECT_TRUE(bytes == *expected) << c.w << "x" << c.h << " at quality " << c.quality << ", " << perStep
                                       << " bands a step: " << bytes.size() << " bytes against " << expected->size();
     }
+    // Handed on to a sink as they are made: whole pieces, then the rest, together the same file.
+    std::vector<size_t> pieces;
+    std::vector<uint8_t> sunk;
+    SlicedJpegEncoder encoder(image, c.quality, [&](std::span<const uint8_t> piece) {
+      pieces.push_back(piece.size());
+      sunk.insert(sunk.end(), piece.begin(), piece.end());
+      return true;
+    });
+    ASSERT_TRUE(encoder.Advance(bands)) << c.w << "x" << c.h;
+    EXPECT_TRUE(encoder.finished());
+    EXPECT_TRUE(encoder.TakeBytes().empty()) << "the sink has them";
+    EXPECT_TRUE(sunk == *expected) << c.w << "x" << c.h << ": " << sunk.size() << " bytes against " << expected->size();
+    ASSERT_FALSE(pieces.empty());
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i], SlicedJpegEncoder::kSinkPiece);
+    EXPECT_LE(pieces.back(), SlicedJpegEncoder::kSinkPiece);
   }
 }
 
@@ -86,6 +101,23 @@ TEST(SlicedJpeg, AStepEncodesNoMoreThanItsBandsAndTheFileIsThereOnlyAtTheEnd) {
       before = rows;
     }
     EXPECT_FALSE(encoder.TakeBytes().empty());
+  }
+}
+
+// A sink that cannot keep the bytes (a full disk) fails the picture with a log line, at its first
+// piece or at the last.
+TEST(SlicedJpeg, ASinkThatRefusesTheBytesFailsThePicture) {
+  const auto image = Picture(1280, 720);
+  const size_t size = EncodeJpeg(*image, 90)->size();
+  ASSERT_GT(size, 2 * SlicedJpegEncoder::kSinkPiece);
+  for (size_t refuseAfter : {size_t{0}, size / SlicedJpegEncoder::kSinkPiece}) {
+    LogCapture log;
+    size_t taken = 0;
+    SlicedJpegEncoder encoder(image, 90, [&](std::span<const uint8_t>) { return taken++ < refuseAfter; });
+    EXPECT_FALSE(encoder.Advance(1000)) << refuseAfter;
+    EXPECT_TRUE(encoder.failed()) << refuseAfter;
+    EXPECT_EQ(taken, refuseAfter + 1) << "nothing is handed on after the refusal";
+    EXPECT_TRUE(log.Contains("could not be kept")) << log.Text();
   }
 }
 

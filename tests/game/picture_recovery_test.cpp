@@ -247,6 +247,53 @@ TEST_F(PictureRecoveryTest, PicturesNoSlotNamesAreFoundAgainOrRemoved) {
   }
 }
 
+// The device stopped after the slot was filled and before the picture's rename reached the disk:
+// the slot names the picture, the picture lies whole under its .part name.
+TEST_F(PictureRecoveryTest, ASlotsPictureFoundWholeUnderItsPartNameIsPutInPlace) {
+  struct Case {
+    const char* what;
+    bool named, cutShort, alreadyInPlace;
+    bool movedIn;  // the .part became the slot's picture; else it is removed
+  };
+  const Case cases[] = {
+      {"whole, its slot naming it", true, false, false, true},
+      {"cut short, its slot naming it", true, true, false, false},
+      {"whole, the slot's picture there already", true, false, true, false},
+      {"whole, no slot naming it", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : Files()) fs::remove_all(root_ / name);
+    engine::KeyValueStore::Instance().DeleteAll();
+    Fill(0, 1, 0);
+    std::string picture = Jpeg(70);
+    if (c.cutShort) picture.resize(picture.size() / 2);
+    Plant(StateName(1, 2), State(2, false), 1000);
+    Plant(PictureName(2) + ".part", picture, 1020);
+    if (c.alreadyInPlace) Plant(PictureName(2), Jpeg(80), 1030);
+    if (c.named)
+      ASSERT_TRUE(GameStorage::savePictureWithState("picture1Key", (root_ / PictureName(2)).string(),
+                                                    (root_ / StateName(1, 2)).string()));
+
+    auto report = PictureRecovery::Run();
+    EXPECT_FALSE(fs::exists(root_ / (PictureName(2) + ".part")));
+    EXPECT_EQ(report.putInPlace, c.movedIn ? 1 : 0);
+    EXPECT_EQ(report.partials, c.movedIn ? 0 : 1);
+    EXPECT_EQ(report.found, 0) << "no slot changes";
+    EXPECT_EQ(Slot(0), PictureName(1));
+    EXPECT_EQ(Slot(1), c.named ? PictureName(2) : "");
+    if (c.movedIn) {
+      auto bytes = engine::DataFolder::ReadFile(PictureName(2));
+      ASSERT_TRUE(bytes.has_value());
+      EXPECT_EQ(*bytes, picture);
+      EXPECT_FLOAT_EQ(LionIn(1), 2);
+    }
+    if (c.alreadyInPlace) {
+      EXPECT_EQ(*engine::DataFolder::ReadFile(PictureName(2)), Jpeg(80)) << "the slot's picture is left as it was";
+    }
+  }
+}
+
 TEST_F(PictureRecoveryTest, AFreshStoreRebuildsTheGalleryOldestFirstEachPictureWithItsOwnScene) {
   ASSERT_TRUE(engine::KeyValueStore::Instance().StartedFresh());
   // Pictures saved in quick succession: the next saved scene may follow a picture sooner than
