@@ -92,18 +92,37 @@ void ParticleSystem::Emit(int count) {
   // Never more than there is room for, however many are asked for.
   const int room = std::max(0, maxParticles) - static_cast<int>(particles_.size());
   count = std::min(count, room);
-  for (int i = 0; i < count; ++i) Spawn();
+  if (count <= 0) return;
+  // Where the object stands is read once for the whole burst, unless a born particle's handler
+  // could move it in between.
+  Placement at;
+  for (int i = 0; i < count; ++i) {
+    if (i == 0 || onParticleBorn) at = Placement{};
+    Spawn(at);
+  }
 }
 
-void ParticleSystem::Spawn() {
-  if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+void ParticleSystem::Spawn(Placement& at) {
   const Transform& t = transform();
   Particle p;
   float angle = Random::Range(0.0f, 6.2831853f);
   float r = shapeRadius > 0 ? shapeRadius * std::sqrt(Random::Range(0.0f, 1.0f)) : 0;
-  p.position = t.TransformPoint({r * std::cos(angle), r * std::sin(angle), 0});
+  if (r > 0) {
+    p.position = t.TransformPoint({r * std::cos(angle), r * std::sin(angle), 0});
+  } else {
+    // Born on the object's own point: the same for every particle of the burst.
+    if (!at.haveOrigin) {
+      at.origin = t.TransformPoint({0, 0, 0});
+      at.haveOrigin = true;
+    }
+    p.position = at.origin;
+  }
   float spread = Random::Range(-shapeAngle, shapeAngle) * 3.14159265f / 180;
-  Vec3 dir = t.TransformDirection({-std::sin(spread), std::cos(spread), 0});
+  if (!at.haveRotation) {
+    at.rotation = t.rotation();
+    at.haveRotation = true;
+  }
+  Vec3 dir = at.rotation * Vec3{-std::sin(spread), std::cos(spread), 0};
   p.velocity = dir * Pick(startSpeed, startSpeedMax);
   p.startLifetime = p.remainingLifetime = std::max(0.001f, Pick(startLifetime, startLifetimeMax));
   p.size = Pick(startSize, startSizeMax);

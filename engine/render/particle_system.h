@@ -75,7 +75,13 @@ class ParticleSystem : public Drawable {
   void Simulate(float dt);
 
  private:
-  void Spawn();
+  // What a burst reads of the object once: its point and its turn in the world.
+  struct Placement {
+    Vec3 origin;
+    Quat rotation;
+    bool haveOrigin = false, haveRotation = false;
+  };
+  void Spawn(Placement& at);
   float time_ = 0;
   float emitDebt_ = 0;
   bool playing_ = false;

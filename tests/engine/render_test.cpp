@@ -266,6 +266,58 @@ TEST_F(Render, ParticlesBurstAtRateWithGravityAndBornHook) {
   EXPECT_EQ(p->particleCount(), 50);
 }
 
+// A burst reads where its object stands once; a born particle's handler that moves or turns the
+// object is seen by the particles born after it. Every particle is checked against the object's
+// transform at its birth.
+TEST_F(Render, ParticlesAreBornWhereAndHowTheObjectStandsAtTheirBirth) {
+  Object* holder = world().CreateObject("holder");
+  holder->transform().SetPosition({2, 1, 0});
+  holder->transform().SetRotation(Quat::FromEuler({0, 0, 30}));
+  Object* o = world().CreateObject("fountain", &holder->transform());
+  o->transform().SetLocalPosition({1, 0.5f, 0});
+  o->transform().SetLocalRotation(Quat::FromEuler({0, 0, 45}));
+  auto* p = o->AddComponent<ParticleSystem>();
+  p->playOnAwake = false;
+  p->startSpeed = 2;
+  p->shapeAngle = 0;
+  p->startLifetime = 10;
+  struct Birth {
+    Vec3 at, up;
+  };
+  std::vector<Birth> expected;
+  auto expectBorn = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(p->particles().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Particle& q = p->particles()[i];
+      EXPECT_NEAR(q.position.x, expected[i].at.x, 1e-5f) << i;
+      EXPECT_NEAR(q.position.y, expected[i].at.y, 1e-5f) << i;
+      EXPECT_NEAR(q.velocity.x, 2 * expected[i].up.x, 1e-5f) << i;
+      EXPECT_NEAR(q.velocity.y, 2 * expected[i].up.y, 1e-5f) << i;
+    }
+  };
+  auto now = [&] { return Birth{o->transform().position(), o->transform().TransformDirection({0, 1, 0})}; };
+  // No handler: the whole burst from the same point, the same way.
+  for (int i = 0; i < 4; ++i) expected.push_back(now());
+  p->Emit(4);
+  expectBorn("still");
+  // Moved between bursts: the next burst starts from the new place.
+  holder->transform().SetPosition({-3, 2, 0});
+  for (int i = 0; i < 2; ++i) expected.push_back(now());
+  p->Emit(2);
+  expectBorn("moved between bursts");
+  // A handler that moves and turns the object after every birth.
+  p->onParticleBorn = [&](Particle&) {
+    holder->transform().SetPosition(holder->transform().position() + Vec3{1, 0, 0});
+    o->transform().SetLocalRotation(o->transform().localRotation() * Quat::FromEuler({0, 0, 20}));
+    expected.push_back(now());
+  };
+  expected.push_back(now());
+  p->Emit(5);
+  expected.pop_back();  // the place after the last birth
+  expectBorn("moved by the handler");
+}
+
 TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
   MakeCamera({0.2f, 0.2f, 0.3f, 1});
   struct Line {
