@@ -9,6 +9,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "support/render_fixture.h"
@@ -316,6 +317,37 @@ TEST_F(Render, ParticlesAreBornWhereAndHowTheObjectStandsAtTheirBirth) {
   p->Emit(5);
   expected.pop_back();  // the place after the last birth
   expectBorn("moved by the handler");
+}
+
+// Passes run in their order every frame; one added while the passes run (or between frames)
+// takes its place from the next frame on, for the screen and for each camera.
+TEST_F(Render, PassesAddedLaterRunInTheirOrderFromTheNextFrame) {
+  // The passes stay for the rest of the run: they only write while this test looks.
+  static std::string* heard = nullptr;
+  std::string log;
+  heard = &log;
+  auto say = [](char c) {
+    if (heard) heard->push_back(c);
+  };
+  MakeCamera();
+  RenderPasses::AddScreenPass(1000, [say] {
+    say('s');
+    static bool added = false;
+    if (added || !heard) return;
+    added = true;
+    RenderPasses::AddScreenPass(999, [say] { say('r'); });  // before this one, from the next frame
+    RenderPasses::AddCameraPass(1000, [say](const Camera&, const View&) { say('c'); });
+  });
+  Frames(1);
+  EXPECT_EQ(log, "s");
+  log.clear();
+  Frames(2);
+  EXPECT_EQ(log, "crscrs");
+  RenderPasses::AddCameraPass(999, [say](const Camera&, const View&) { say('b'); });
+  log.clear();
+  Frames(1);
+  EXPECT_EQ(log, "bcrs");
+  heard = nullptr;
 }
 
 TEST_F(Render, TextMeshInEveryScriptOfTheGame) {
