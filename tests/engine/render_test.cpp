@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/render/draw.h"
 #include "engine/render/fonts.h"
 #include "engine/render/line_renderer.h"
@@ -317,6 +318,56 @@ TEST_F(Render, ParticlesAreBornWhereAndHowTheObjectStandsAtTheirBirth) {
   p->Emit(5);
   expected.pop_back();  // the place after the last birth
   expectBorn("moved by the handler");
+}
+
+// Particles placed by the caller come out as if each had been emitted alone and then moved: the
+// same random draws in the same order, the place asked for only for the ones there is room for.
+TEST_F(Render, ParticlesPlacedByTheCallerDrawLikeOnesMovedAfterBirth) {
+  auto make = [&](const char* name) {
+    Object* o = world().CreateObject(name);
+    o->transform().SetPosition({1, 2, 0});
+    o->transform().SetRotation(Quat::FromEuler({0, 0, 15}));
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->playOnAwake = false;
+    p->shapeRadius = 0.5f;
+    p->startSpeedMax = 9;
+    p->startLifetimeMax = 7;
+    p->startSizeMax = 3;
+    p->startRotationMax = 40;
+    p->angularVelocityMax = 20;
+    p->startColor2 = {0, 0, 1, 1};
+    p->maxParticles = 5;
+    return p;
+  };
+  ParticleSystem* moved = make("moved");
+  ParticleSystem* placed = make("placed");
+  auto where = [] { return Vec3{Random::Range(-1.0f, 1.0f), 4, 0}; };
+  Random::Seed(7);
+  for (int i = 0; i < 8; ++i) {
+    const int before = moved->particleCount();
+    moved->Emit(1);
+    if (moved->particleCount() > before) moved->mutableParticles().back().position = where();
+  }
+  const float nextMoved = Random::Value();
+  Random::Seed(7);
+  int asked = 0;
+  placed->Emit(8, [&] {
+    ++asked;
+    return where();
+  });
+  EXPECT_EQ(asked, 5);
+  EXPECT_EQ(Random::Value(), nextMoved);
+  ASSERT_EQ(placed->particleCount(), moved->particleCount());
+  for (int i = 0; i < placed->particleCount(); ++i) {
+    const Particle &a = moved->particles()[i], &b = placed->particles()[i];
+    EXPECT_EQ(a.position, b.position) << i;
+    EXPECT_EQ(a.velocity, b.velocity) << i;
+    EXPECT_EQ(a.remainingLifetime, b.remainingLifetime) << i;
+    EXPECT_EQ(a.size, b.size) << i;
+    EXPECT_EQ(a.rotation, b.rotation) << i;
+    EXPECT_EQ(a.angularVelocity, b.angularVelocity) << i;
+    EXPECT_EQ(a.color, b.color) << i;
+  }
 }
 
 // Passes run in their order every frame; one added while the passes run (or between frames)
