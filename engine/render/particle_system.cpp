@@ -46,7 +46,7 @@ ZV_COMPONENT(ParticleSystem) {
   t.field("sprite", &ParticleSystem::sprite);
   AddDrawableFields(t);
   t.method("Play", &ParticleSystem::Play);
-  t.method("Emit", &ParticleSystem::Emit);
+  t.method("Emit", static_cast<void (ParticleSystem::*)(int)>(&ParticleSystem::Emit));
 }
 
 
@@ -88,28 +88,54 @@ void ParticleSystem::Stop(bool clear) {
   if (clear) particles_.clear();
 }
 
-void ParticleSystem::Emit(int count) {
+void ParticleSystem::Emit(int count) { EmitFrom(count, nullptr); }
+
+void ParticleSystem::Emit(int count, const std::function<Vec3()>& place) { EmitFrom(count, place ? &place : nullptr); }
+
+void ParticleSystem::EmitFrom(int count, const std::function<Vec3()>* place) {
   // Never more than there is room for, however many are asked for.
   const int room = std::max(0, maxParticles) - static_cast<int>(particles_.size());
   count = std::min(count, room);
-  for (int i = 0; i < count; ++i) Spawn();
+  if (count <= 0) return;
+  // Where the object stands is read once for the whole burst, unless a born particle's handler
+  // could move it in between.
+  Placement at;
+  for (int i = 0; i < count; ++i) {
+    if (i == 0 || onParticleBorn) at = Placement{};
+    Spawn(at, place);
+  }
 }
 
-void ParticleSystem::Spawn() {
-  if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+void ParticleSystem::Spawn(Placement& at, const std::function<Vec3()>* place) {
   const Transform& t = transform();
   Particle p;
   float angle = Random::Range(0.0f, 6.2831853f);
   float r = shapeRadius > 0 ? shapeRadius * std::sqrt(Random::Range(0.0f, 1.0f)) : 0;
-  p.position = t.TransformPoint({r * std::cos(angle), r * std::sin(angle), 0});
+  if (place) {
+    // Placed by the caller once the start values are drawn.
+  } else if (r > 0) {
+    p.position = t.TransformPoint({r * std::cos(angle), r * std::sin(angle), 0});
+  } else {
+    // Born on the object's own point: the same for every particle of the burst.
+    if (!at.haveOrigin) {
+      at.origin = t.TransformPoint({0, 0, 0});
+      at.haveOrigin = true;
+    }
+    p.position = at.origin;
+  }
   float spread = Random::Range(-shapeAngle, shapeAngle) * 3.14159265f / 180;
-  Vec3 dir = t.TransformDirection({-std::sin(spread), std::cos(spread), 0});
+  if (!at.haveRotation) {
+    at.rotation = t.rotation();
+    at.haveRotation = true;
+  }
+  Vec3 dir = at.rotation * Vec3{-std::sin(spread), std::cos(spread), 0};
   p.velocity = dir * Pick(startSpeed, startSpeedMax);
   p.startLifetime = p.remainingLifetime = std::max(0.001f, Pick(startLifetime, startLifetimeMax));
   p.size = Pick(startSize, startSizeMax);
   p.rotation = startRotationMax > 0 ? Random::Range(-startRotationMax, startRotationMax) : 0;
   p.angularVelocity = angularVelocityMax > 0 ? Random::Range(-angularVelocityMax, angularVelocityMax) : 0;
   p.color = startColor2.a > 0 ? Color::Lerp(startColor, startColor2, Random::Range(0.0f, 1.0f)) : startColor;
+  if (place) p.position = (*place)();
   particles_.push_back(p);
   if (onParticleBorn) onParticleBorn(particles_.back());
 }

@@ -59,6 +59,11 @@ class ParticleSystem : public Drawable {
   void Stop(bool clear = false);
   void Clear() { particles_.clear(); }
   void Emit(int count);
+  // The same, each particle born at the point `place` gives instead of within the shape: called
+  // once for each after its start values are drawn (the shape's own draws are made all the same),
+  // before the born handler. It says where and nothing more: the object's place and turn are read
+  // once for the burst.
+  void Emit(int count, const std::function<Vec3()>& place);
   bool isPlaying() const { return playing_; }
   bool isAlive() const { return playing_ || !particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
@@ -75,7 +80,14 @@ class ParticleSystem : public Drawable {
   void Simulate(float dt);
 
  private:
-  void Spawn();
+  // What a burst reads of the object once: its point and its turn in the world.
+  struct Placement {
+    Vec3 origin;
+    Quat rotation;
+    bool haveOrigin = false, haveRotation = false;
+  };
+  void EmitFrom(int count, const std::function<Vec3()>* place);
+  void Spawn(Placement& at, const std::function<Vec3()>* place);
   float time_ = 0;
   float emitDebt_ = 0;
   bool playing_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
@@ -27,12 +28,28 @@ struct Pass {
   int order;
   F fn;
 };
-std::vector<Pass<std::function<void(const Camera&, const View&)>>>& CameraPasses() {
-  static std::vector<Pass<std::function<void(const Camera&, const View&)>>> v;
+// The passes in order, and the list that runs: a pass added while the passes run waits for the
+// next time they are run. The running list is copied only when a pass has been added since.
+template <class F>
+struct PassList {
+  std::vector<Pass<F>> passes;
+  std::shared_ptr<const std::vector<Pass<F>>> running;
+  void Add(int order, F fn) {
+    passes.push_back({order, std::move(fn)});
+    std::stable_sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    running.reset();
+  }
+  std::shared_ptr<const std::vector<Pass<F>>> ToRun() {
+    if (!running) running = std::make_shared<const std::vector<Pass<F>>>(passes);
+    return running;
+  }
+};
+PassList<std::function<void(const Camera&, const View&)>>& CameraPasses() {
+  static PassList<std::function<void(const Camera&, const View&)>> v;
   return v;
 }
-std::vector<Pass<std::function<void()>>>& ScreenPasses() {
-  static std::vector<Pass<std::function<void()>>> v;
+PassList<std::function<void()>>& ScreenPasses() {
+  static PassList<std::function<void()>> v;
   return v;
 }
 
@@ -163,8 +180,8 @@ void DrawCamera(Camera& cam, const View& view, const std::vector<Drawable*>& dra
     if (k >= occluders.size()) draw();
     else drawOpen(open[k], draw);
   }
-  auto passes = CameraPasses();
-  for (auto& p : passes) p.fn(cam, view);
+  const auto passes = CameraPasses().ToRun();
+  for (const auto& p : *passes) p.fn(cam, view);
   // After-render hooks of the camera's own object.
   Object& o = cam.object();
   for (size_t i = 0; i < o.components().size(); ++i) {
@@ -200,16 +217,10 @@ const bool registered = (World::Get().AddSystem(&g_system, 30), true);
 }  // namespace
 
 void RenderPasses::AddCameraPass(int order, std::function<void(const Camera&, const View&)> pass) {
-  auto& v = CameraPasses();
-  v.push_back({order, std::move(pass)});
-  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  CameraPasses().Add(order, std::move(pass));
 }
 
-void RenderPasses::AddScreenPass(int order, std::function<void()> pass) {
-  auto& v = ScreenPasses();
-  v.push_back({order, std::move(pass)});
-  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-}
+void RenderPasses::AddScreenPass(int order, std::function<void()> pass) { ScreenPasses().Add(order, std::move(pass)); }
 
 void RenderPasses::DrawFrame() {
   const bool drawing = RenderDevice::active() && Screen::HasArea();
@@ -249,8 +260,8 @@ void RenderPasses::DrawFrame() {
   }
   if (Screen::HasArea()) {
     Draw::SetViewport(nullptr);
-    auto passes = ScreenPasses();
-    for (auto& p : passes) p.fn();
+    const auto passes = ScreenPasses().ToRun();
+    for (const auto& p : *passes) p.fn();
     Gui::BeginPass();
     World::Get().ForEachActiveComponent(kHookOnGUI, [](Component& c) { c.OnGUI(); });
     Gui::EndPass();

@@ -94,6 +94,9 @@ void EndNode(TweenNode& n, bool complete) {
 
 void Compact() {
   auto& roots = Roots();
+  // Most frames nothing has ended: the list stays as it is.
+  if (std::none_of(roots.begin(), roots.end(), [](const std::shared_ptr<TweenNode>& n) { return n->inSequence || n->killed; }))
+    return;
   std::vector<std::shared_ptr<TweenNode>> keep;
   keep.reserve(roots.size());
   for (auto& n : roots) {

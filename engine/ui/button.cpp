@@ -83,7 +83,9 @@ void Button::Click() {
 void Button::UpdateVisual() {
   Image* img = image();
   if (!img) return;
-  if (!haveOriginal_ || img->sprite != lastApplied_) {
+  // Still the picture this button left there last time (the usual case): nothing to note.
+  bool unchanged = haveOriginal_ && img->sprite == lastApplied_;
+  if (!unchanged) {
     // Someone else chose the picture (a localised one, say): that is the normal picture now.
     originalSprite_ = img->sprite;
     haveOriginal_ = true;
@@ -94,8 +96,11 @@ void Button::UpdateVisual() {
   const std::string* want = &normal;
   if (!disabledSprite.empty() && !IsInteractable()) want = &disabledSprite;
   else if (!pressedSprite.empty() && isPressed() && IsInteractable()) want = &pressedSprite;
-  if (img->sprite != *want && !img->texture()) img->SetSprite(*want);
-  if (lastApplied_ != img->sprite) lastApplied_ = img->sprite;
+  if (img->sprite != *want && !img->texture()) {
+    img->SetSprite(*want);
+    unchanged = false;
+  }
+  if (!unchanged) lastApplied_ = img->sprite;
 }
 
 }  // namespace engine

@@ -290,11 +290,7 @@ void WeatherEffects2D::Splash(Vec2 at, int droplets, bool crown) {
     splashes_ps_ = ps;
   }
   const float z = transform().position().z;
-  for (int i = 0; i < droplets; ++i) {
-    const int before = ps->particleCount();
-    ps->Emit(1);
-    if (ps->particleCount() > before) ps->mutableParticles().back().position = {at.x + Random::Range(-0.05f, 0.05f), at.y, z};
-  }
+  ps->Emit(droplets, [&] { return Vec3{at.x + Random::Range(-0.05f, 0.05f), at.y, z}; });
   if (crown && crowns_.size() < 600) crowns_.push_back({at, 0, Random::Range(0.34f, 0.5f)});
 }
 

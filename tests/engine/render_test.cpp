@@ -4,11 +4,13 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/render/draw.h"
 #include "engine/render/fonts.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "support/render_fixture.h"
@@ -264,6 +266,139 @@ TEST_F(Render, ParticlesBurstAtRateWithGravityAndBornHook) {
   p->Play();
   Frames(1);
   EXPECT_EQ(p->particleCount(), 50);
+}
+
+// A burst reads where its object stands once; a born particle's handler that moves or turns the
+// object is seen by the particles born after it. Every particle is checked against the object's
+// transform at its birth.
+TEST_F(Render, ParticlesAreBornWhereAndHowTheObjectStandsAtTheirBirth) {
+  Object* holder = world().CreateObject("holder");
+  holder->transform().SetPosition({2, 1, 0});
+  holder->transform().SetRotation(Quat::FromEuler({0, 0, 30}));
+  Object* o = world().CreateObject("fountain", &holder->transform());
+  o->transform().SetLocalPosition({1, 0.5f, 0});
+  o->transform().SetLocalRotation(Quat::FromEuler({0, 0, 45}));
+  auto* p = o->AddComponent<ParticleSystem>();
+  p->playOnAwake = false;
+  p->startSpeed = 2;
+  p->shapeAngle = 0;
+  p->startLifetime = 10;
+  struct Birth {
+    Vec3 at, up;
+  };
+  std::vector<Birth> expected;
+  auto expectBorn = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(p->particles().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Particle& q = p->particles()[i];
+      EXPECT_NEAR(q.position.x, expected[i].at.x, 1e-5f) << i;
+      EXPECT_NEAR(q.position.y, expected[i].at.y, 1e-5f) << i;
+      EXPECT_NEAR(q.velocity.x, 2 * expected[i].up.x, 1e-5f) << i;
+      EXPECT_NEAR(q.velocity.y, 2 * expected[i].up.y, 1e-5f) << i;
+    }
+  };
+  auto now = [&] { return Birth{o->transform().position(), o->transform().TransformDirection({0, 1, 0})}; };
+  // No handler: the whole burst from the same point, the same way.
+  for (int i = 0; i < 4; ++i) expected.push_back(now());
+  p->Emit(4);
+  expectBorn("still");
+  // Moved between bursts: the next burst starts from the new place.
+  holder->transform().SetPosition({-3, 2, 0});
+  for (int i = 0; i < 2; ++i) expected.push_back(now());
+  p->Emit(2);
+  expectBorn("moved between bursts");
+  // A handler that moves and turns the object after every birth.
+  p->onParticleBorn = [&](Particle&) {
+    holder->transform().SetPosition(holder->transform().position() + Vec3{1, 0, 0});
+    o->transform().SetLocalRotation(o->transform().localRotation() * Quat::FromEuler({0, 0, 20}));
+    expected.push_back(now());
+  };
+  expected.push_back(now());
+  p->Emit(5);
+  expected.pop_back();  // the place after the last birth
+  expectBorn("moved by the handler");
+}
+
+// Particles placed by the caller come out as if each had been emitted alone and then moved: the
+// same random draws in the same order, the place asked for only for the ones there is room for.
+TEST_F(Render, ParticlesPlacedByTheCallerDrawLikeOnesMovedAfterBirth) {
+  auto make = [&](const char* name) {
+    Object* o = world().CreateObject(name);
+    o->transform().SetPosition({1, 2, 0});
+    o->transform().SetRotation(Quat::FromEuler({0, 0, 15}));
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->playOnAwake = false;
+    p->shapeRadius = 0.5f;
+    p->startSpeedMax = 9;
+    p->startLifetimeMax = 7;
+    p->startSizeMax = 3;
+    p->startRotationMax = 40;
+    p->angularVelocityMax = 20;
+    p->startColor2 = {0, 0, 1, 1};
+    p->maxParticles = 5;
+    return p;
+  };
+  ParticleSystem* moved = make("moved");
+  ParticleSystem* placed = make("placed");
+  auto where = [] { return Vec3{Random::Range(-1.0f, 1.0f), 4, 0}; };
+  Random::Seed(7);
+  for (int i = 0; i < 8; ++i) {
+    const int before = moved->particleCount();
+    moved->Emit(1);
+    if (moved->particleCount() > before) moved->mutableParticles().back().position = where();
+  }
+  const float nextMoved = Random::Value();
+  Random::Seed(7);
+  int asked = 0;
+  placed->Emit(8, [&] {
+    ++asked;
+    return where();
+  });
+  EXPECT_EQ(asked, 5);
+  EXPECT_EQ(Random::Value(), nextMoved);
+  ASSERT_EQ(placed->particleCount(), moved->particleCount());
+  for (int i = 0; i < placed->particleCount(); ++i) {
+    const Particle &a = moved->particles()[i], &b = placed->particles()[i];
+    EXPECT_EQ(a.position, b.position) << i;
+    EXPECT_EQ(a.velocity, b.velocity) << i;
+    EXPECT_EQ(a.remainingLifetime, b.remainingLifetime) << i;
+    EXPECT_EQ(a.size, b.size) << i;
+    EXPECT_EQ(a.rotation, b.rotation) << i;
+    EXPECT_EQ(a.angularVelocity, b.angularVelocity) << i;
+    EXPECT_EQ(a.color, b.color) << i;
+  }
+}
+
+// Passes run in their order every frame; one added while the passes run (or between frames)
+// takes its place from the next frame on, for the screen and for each camera.
+TEST_F(Render, PassesAddedLaterRunInTheirOrderFromTheNextFrame) {
+  // The passes stay for the rest of the run: they only write while this test looks.
+  static std::string* heard = nullptr;
+  std::string log;
+  heard = &log;
+  auto say = [](char c) {
+    if (heard) heard->push_back(c);
+  };
+  MakeCamera();
+  RenderPasses::AddScreenPass(1000, [say] {
+    say('s');
+    static bool added = false;
+    if (added || !heard) return;
+    added = true;
+    RenderPasses::AddScreenPass(999, [say] { say('r'); });  // before this one, from the next frame
+    RenderPasses::AddCameraPass(1000, [say](const Camera&, const View&) { say('c'); });
+  });
+  Frames(1);
+  EXPECT_EQ(log, "s");
+  log.clear();
+  Frames(2);
+  EXPECT_EQ(log, "crscrs");
+  RenderPasses::AddCameraPass(999, [say](const Camera&, const View&) { say('b'); });
+  log.clear();
+  Frames(1);
+  EXPECT_EQ(log, "bcrs");
+  heard = nullptr;
 }
 
 TEST_F(Render, TextMeshInEveryScriptOfTheGame) {

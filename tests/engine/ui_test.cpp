@@ -78,6 +78,33 @@ TEST_F(Ui, ButtonPressedByATouchShowsItsPressedPictureAndCallsItsBindings) {
   EXPECT_TRUE(IsRed(PixelAt(Frame(), 15, 40)));
 }
 
+// A picture chosen for the button by someone else (a localised one) is its normal picture from
+// then on: kept frame after frame, left for the pressed one and come back to.
+TEST_F(Ui, AButtonsPictureSetFromOutsideBecomesItsNormalPicture) {
+  ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
+  Frames(1);
+  Button* play = world().Find("Canvas/Play")->GetComponent<Button>();
+  Image* img = play->GetComponent<Image>();
+  img->SetSprite("art/blue.svg");
+  Frames(2);
+  EXPECT_EQ(img->sprite, "art/blue.svg");
+  EXPECT_TRUE(IsBlue(PixelAt(Frame(), 15, 40)));
+  Input::FingerDown(3, {30, 45});
+  Frames(1);
+  EXPECT_EQ(img->sprite, "art/green.svg");
+  Input::FingerUp(3, {30, 45});
+  Frames(2);
+  EXPECT_EQ(img->sprite, "art/blue.svg");
+  play->interactable = false;
+  Frames(1);
+  EXPECT_EQ(img->sprite, "art/blue.svg");  // the disabled picture is blue as well
+  play->interactable = true;
+  img->SetSprite("art/red.svg");
+  Frames(1);
+  EXPECT_EQ(img->sprite, "art/red.svg");
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 15, 40)));
+}
+
 TEST_F(Ui, DisabledOrGroupLockedButtonsDoNothing) {
   ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
   Frames(1);
