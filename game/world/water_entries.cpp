@@ -21,13 +21,15 @@ struct Side {
 };
 
 // The sides of a convex piece of n points, the last one closing it.
+inline Side SideFrom(Vec2 u, Vec2 v) {
+  const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
+  return {u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin};
+}
 void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
-  out.clear();
-  for (int k = 0; k < n; ++k) {
-    const Vec2 u = p[k], v = p[k + 1 < n ? k + 1 : 0];
-    const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
-    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin});
-  }
+  out.resize(static_cast<size_t>(n));  // written in place: no growth after the first pieces
+  Side* o = out.data();
+  for (int k = 0; k + 1 < n; ++k) o[k] = SideFrom(p[k], p[k + 1]);
+  o[n - 1] = SideFrom(p[n - 1], p[0]);
 }
 
 // Whether a convex piece comes into a box between x = a and x = b: its lowest y there under `top`
