@@ -41,6 +41,17 @@ void Buoyancy::FixedUpdate() {
   if (!body || body->bodyType != engine::RigidbodyType2D::Dynamic || !body->simulated || floatPoints.empty()) return;
   Water* w = FindWater();
   if (!w) return;
+  // Where each point is and how deep: a body with every point dry (most of them, most of the
+  // time) is done here, without its pose, weight or lean being read.
+  points_.clear();
+  bool anyWet = false;
+  for (const engine::Vec2& p : floatPoints) {
+    const engine::Vec2 at = body->GetRelativePoint(p);
+    const float depth = w->SurfaceHeightAt(at.x) - at.y;
+    anyWet = anyWet || depth > 0;
+    points_.push_back({at, depth});
+  }
+  if (!anyWet) return;
   const float fd = std::max(floatDepth, 0.01f);
   const float md = std::max(maxDepth, fd);
   const float weight = body->mass * std::fabs(engine::Physics2D::gravity().y) * body->gravityScale;
@@ -53,15 +64,15 @@ void Buoyancy::FixedUpdate() {
   const float tilt = UprightTilt(body->rotation());
   const engine::Vec2 com = body->worldCenterOfMass();
   const engine::Vec2 comLocal = body->centerOfMass();
-  engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->GetRelativePoint({0, 0});
+  // The body's own x axis in the world: its origin is where the body stands.
+  engine::Vec2 axis = body->GetRelativePoint({1, 0}) - body->position();
   if (std::fabs(tilt) > 90) axis.x = -axis.x;
   float wet = 0;
-  for (const engine::Vec2& p : floatPoints) {
-    engine::Vec2 at = body->GetRelativePoint(p);
-    const float depth = w->SurfaceHeightAt(at.x) - at.y;
+  for (size_t k = 0; k < floatPoints.size(); ++k) {
+    const float depth = points_[k].depth;
     if (!(depth > 0)) continue;
     const float d = std::min(depth, md);
-    body->AddForceAtPosition({0, weight * share * d / fd}, {com.x + axis.x * (p.x - comLocal.x), com.y});
+    body->AddForceAtPosition({0, weight * share * d / fd}, {com.x + axis.x * (floatPoints[k].x - comLocal.x), com.y});
     wet += share * d / md;
   }
   submerged_ = wet;
@@ -76,6 +87,7 @@ void Buoyancy::FixedUpdate() {
 }
 
 float Buoyancy::UprightTilt(float degrees) {
+  if (degrees > -180 && degrees <= 180) return degrees;  // already a lean
   if (!std::isfinite(degrees)) return 0;
   float a = std::fmod(degrees, 360.0f);
   if (a > 180) a -= 360;

@@ -41,6 +41,12 @@ class Buoyancy : public engine::Component {
  private:
   Water* FindWater();
   float submerged_ = 0;
+  // Each float point in the world and its depth under the surface, at this step (kept for its memory).
+  struct Point {
+    engine::Vec2 at;
+    float depth;
+  };
+  std::vector<Point> points_;
   double nextSearch_ = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -73,6 +74,7 @@ void Water::ClearSegments() {
   colliders.clear();
   triggerTops_.clear();
   entries_.Clear();
+  quadsLaid_ = false;
 }
 
 engine::Object* Water::MakeSegment(int index) {
@@ -178,15 +180,33 @@ void Water::UpdateMeshes() {
   // QuadVertices for every segment, with the renderer asked once.
   const float overlap = engine::RenderDevice::software() ? kSoftwareSeamOverlap : 0;
   const float bottom = surface.bottom;
+  // The quads' sides, floor and depth stay where they were laid while the strip has not moved:
+  // then only the two top corners follow the nodes.
+  const bool laid = quadsLaid_ && !x.empty() && laidX_.size() == x.size() &&
+                    std::memcmp(laidX_.data(), x.data(), x.size() * sizeof(float)) == 0 && laidOverlap_ == overlap &&
+                    laidBottom_ == bottom && laidZ_ == z;
   for (size_t i = 0; i < E; ++i) {
     engine::MeshRenderer* m = meshes[i].get();
     if (!m) continue;
+    if (laid && m->vertices.size() == 4) {
+      Vec3* q = m->vertices.data();
+      q[0].y = y[i];
+      q[1].y = y[i + 1];
+      continue;
+    }
     if (m->vertices.size() != 4) m->vertices.resize(4);
     Vec3* q = m->vertices.data();
     q[0] = {x[i], y[i], z};
     q[1] = {x[i + 1] + overlap, y[i + 1], z};
     q[2] = {x[i], bottom, z};
     q[3] = {x[i + 1] + 2 * overlap, bottom, z};
+  }
+  if (!laid) {
+    laidX_ = x;
+    laidOverlap_ = overlap;
+    laidBottom_ = bottom;
+    laidZ_ = z;
+    quadsLaid_ = true;
   }
 }
 

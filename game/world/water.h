@@ -116,6 +116,10 @@ class Water : public engine::Component {
   std::vector<long long> entered_;
   std::vector<float> triggerTops_;  // where each trigger's top stands
   std::vector<float> lineHeights_;
+  // Where the quads' sides, floor and depth were last laid (UpdateMeshes).
+  std::vector<float> laidX_;
+  float laidOverlap_ = 0, laidBottom_ = 0, laidZ_ = 0;
+  bool quadsLaid_ = false;
   bool warnedSegment_ = false;
   uint64_t waveRoutine_ = 0;
 };

@@ -21,22 +21,25 @@ struct Side {
 };
 
 // The sides of a convex piece of n points, the last one closing it.
+inline Side SideFrom(Vec2 u, Vec2 v) {
+  const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
+  return {u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin};
+}
 void SidesOf(const Vec2* p, int n, std::vector<Side>& out) {
-  out.clear();
-  for (int k = 0; k < n; ++k) {
-    const Vec2 u = p[k], v = p[k + 1 < n ? k + 1 : 0];
-    const float margin = 1e-6f * (std::fabs(u.y) + std::fabs(v.y)) + 1e-30f;
-    out.push_back({u, v, std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y) - margin, std::max(u.y, v.y) + margin});
-  }
+  out.resize(static_cast<size_t>(n));  // written in place: no growth after the first pieces
+  Side* o = out.data();
+  for (int k = 0; k + 1 < n; ++k) o[k] = SideFrom(p[k], p[k + 1]);
+  o[n - 1] = SideFrom(p[n - 1], p[0]);
 }
 
 // Whether a convex piece comes into a box between x = a and x = b: its lowest y there under `top`
 // and its highest over `bottom`. Its heights there are the ends of each side cut to [a, b]: some
 // side must have one under `top` and some side one over `bottom`. A side whose bounds already
 // settle a question is not cut; the first sides that settle both end the search.
-bool ReachesBetween(const std::vector<Side>& sides, float a, float b, float bottom, float top) {
+bool ReachesBetween(const Side* sides, const Side* end, float a, float b, float bottom, float top) {
   bool under = false, over = false;  // some height under top, some height over bottom
-  for (const Side& s : sides) {
+  for (; sides != end; ++sides) {
+    const Side& s = *sides;
     if (s.right < a || s.left > b) continue;
     // A side reaching into [a, b] has heights there, all within its bounds.
     bool cut = false;
@@ -77,8 +80,9 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
   const int E = surface.segmentCount();
   const float mw = surface.meshWidth;
   if (E < 1 || !(mw > 0)) return;
-  const auto& x = surface.xpositions;
-  const auto& y = surface.ypositions;
+  // Read through plain pointers: the lists written below cannot be taken for the surface's.
+  const float* const x = surface.xpositions.data();
+  const float* const y = surface.ypositions.data();
   const Vec2* pts = outline.points().data();
   // Each piece's bounds and the segments under them, found by index: the segments are a regular
   // row from x[0]. Kept between calls for their memory.
@@ -115,16 +119,20 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
   if (last < first) return;
   // One piece gives its segments in order as it goes; several are marked, then read in order.
   const bool one = outline.pieces().size() == 1;
+  const long long base = surface.firstNode;
   if (!one) in.assign(static_cast<size_t>(last - first + 1), 0);
   for (size_t n = 0; n < outline.pieces().size(); ++n) {
-    const BodyOutline::Piece& piece = outline.pieces()[n];
-    const Span& sp = spans[n];
+    const BodyOutline::Piece piece = outline.pieces()[n];
+    const Span sp = spans[n];  // copies: kept in registers while `out` grows
     if (sp.i1 < sp.i0) continue;
     const Vec2* p = pts + piece.first;
     const float grow = sp.grow;
     if (piece.count > 1) SidesOf(p, piece.count, sides);
+    const Side* const sidesBegin = sides.data();
+    const Side* const sidesEnd = sidesBegin + (piece.count > 1 ? sides.size() : 0);
+    char* const marks = one ? nullptr : in.data();
     for (int i = sp.i0; i <= sp.i1; ++i) {
-      if (!one && in[static_cast<size_t>(i - first)]) continue;  // another piece is in this box already
+      if (!one && marks[i - first]) continue;  // another piece is in this box already
       const size_t k = static_cast<size_t>(i);
       const float left = x[k], right = x[k] + mw;
       const float bottom = y[k] - kBoxBelow, top = y[k] + kBoxAbove;
@@ -135,16 +143,16 @@ void WaterEntries::Covered(const BodyOutline& outline, const WaterSurface& surfa
         const float dy = std::clamp(p[0].y, bottom, top) - p[0].y;
         inBox = dx * dx + dy * dy < grow * grow;
       } else {
-        inBox = ReachesBetween(sides, left - grow, right + grow, bottom - grow, top + grow);
+        inBox = ReachesBetween(sidesBegin, sidesEnd, left - grow, right + grow, bottom - grow, top + grow);
       }
       if (!inBox) continue;
-      if (one) out.push_back(surface.firstNode + i);
-      else in[static_cast<size_t>(i - first)] = 1;
+      if (one) out.push_back(base + i);
+      else marks[i - first] = 1;
     }
   }
   if (one) return;
   for (int i = first; i <= last; ++i)
-    if (in[static_cast<size_t>(i - first)]) out.push_back(surface.firstNode + i);
+    if (in[static_cast<size_t>(i - first)]) out.push_back(base + i);
 }
 
 void WaterEntries::BeginStep() {

@@ -154,6 +154,56 @@ TEST_F(WaterEntriesTest, TheSegmentsUnderAShapeAreThoseEverySegmentWouldGive) {
   EXPECT_LT(nonEmpty, compared * 3 / 4);
 }
 
+TEST_F(WaterEntriesTest, ManyConvexShapesAtManyPosesCoverTheSegmentsEverySegmentWouldGive) {
+  // Convex outlines of 3 to 8 corners round an ellipse, long and flat or tall and thin, turned,
+  // scaled and mirrored, dropped over a wavy strip from above its boxes to under them, some wider
+  // than many segments, some narrower than one.
+  WaterSurface s;
+  s.Spawn(-6, 12, -3, -20);
+  for (int k = 0; k < 3; ++k) s.MoveToRight();
+  for (int i = 0; i < s.nodeCount(); ++i)
+    s.ypositions[static_cast<size_t>(i)] += 0.5f * std::sin(0.8f * static_cast<float>(i)) + 0.2f * std::sin(2.9f * static_cast<float>(i));
+  uint32_t random = 12345;
+  auto uniform = [&](float lo, float hi) {
+    random = random * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(random >> 8) / static_cast<float>(1u << 24);
+  };
+  BodyOutline outline;
+  std::vector<long long> covered;
+  int compared = 0, nonEmpty = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int corners = 3 + trial % 6;
+    std::vector<float> angles;
+    for (int k = 0; k < corners; ++k) angles.push_back(uniform(0, 6.2831853f));
+    std::sort(angles.begin(), angles.end());
+    const float rx = uniform(0.05f, 2.5f), ry = uniform(0.05f, 1.2f);
+    std::vector<Vec2> points;
+    for (float t : angles) points.push_back({rx * std::cos(t), ry * std::sin(t)});
+    // Corners too close to tell apart are not a shape the physics takes.
+    bool distinct = true;
+    for (int k = 0; k < corners; ++k) {
+      const Vec2 d = points[static_cast<size_t>(k)] - points[static_cast<size_t>((k + 1) % corners)];
+      distinct = distinct && d.x * d.x + d.y * d.y > 1e-4f;
+    }
+    if (!distinct) continue;
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    world().Reset();
+    engine::Object* o = world().CreateObject("Body");
+    o->transform().SetPosition({uniform(-7.5f, 7.5f), uniform(-5.5f, -0.8f), 0});
+    o->transform().SetRotation(engine::Quat::FromZ(uniform(-180, 180)));
+    o->transform().SetLocalScale({uniform(0.5f, 1.5f) * (trial % 3 == 0 ? -1.0f : 1.0f), uniform(0.5f, 1.5f), 1});
+    o->AddComponent<engine::PolygonCollider2D>()->points = points;
+    ASSERT_TRUE(outline.Read(*o->GetComponent<engine::Collider2D>()));
+    WaterEntries::Covered(outline, s, covered);
+    EXPECT_EQ(covered, EverySegment(outline, s));
+    ++compared;
+    nonEmpty += !covered.empty();
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(nonEmpty, compared / 4);
+  EXPECT_LT(nonEmpty, compared * 9 / 10);
+}
+
 TEST_F(WaterEntriesTest, EachOfManyBodiesEntersOnlyTheSegmentsItWasNotInAtTheStepBefore) {
   // 40 boxes along a strip of 200 segments, bobbing in and out of the splash boxes and drifting,
   // looked at each step in another order: some twice, some not at all.

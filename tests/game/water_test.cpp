@@ -186,6 +186,61 @@ TEST_F(WaterTest, SegmentsFollowTheNodes) {
   EXPECT_NE(w->waterLine.get()->GetPosition(10).y, y[10]);
 }
 
+// Every quad, frame after frame, is where a fresh layout from the nodes puts it, however the
+// strip moved, its depth or floor changed, or a quad lost its corners in between.
+TEST_F(WaterTest, TheQuadsAreLaidAfreshWheneverTheStripMoves) {
+  Water* w = MakeWater();
+  auto expectLaid = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const auto& x = w->surface.xpositions;
+    const auto& y = w->surface.ypositions;
+    for (size_t i = 0; i + 1 < x.size(); ++i) {
+      const auto& q = w->meshes[i].get()->vertices;
+      ASSERT_EQ(q.size(), 4u);
+      const Vec3 fresh[] = {{x[i], y[i], w->z}, {x[i + 1], y[i + 1], w->z}, {x[i], w->surface.bottom, w->z},
+                            {x[i + 1], w->surface.bottom, w->z}};
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(q[static_cast<size_t>(k)].x, fresh[k].x) << "segment " << i << " corner " << k;
+        EXPECT_EQ(q[static_cast<size_t>(k)].y, fresh[k].y) << "segment " << i << " corner " << k;
+        EXPECT_EQ(q[static_cast<size_t>(k)].z, fresh[k].z) << "segment " << i << " corner " << k;
+      }
+    }
+  };
+  w->Splash(0, -0.3f, -1, false);
+  Frames(3);
+  expectLaid("waves");
+  w->MoveToRange(-7.3f, 0);
+  Frames(1);
+  expectLaid("a move to the left");
+  w->MoveToRange(-4.1f, 0);
+  Frames(1);
+  expectLaid("a move to the right");
+  // Left and back between two frames: the strip's left end is where it was, its right end may not be.
+  w->MoveToRange(-6.2f, 0);
+  w->MoveToRange(-4.1f, 0);
+  Frames(1);
+  expectLaid("a move there and back");
+  w->surface.xpositions.back() = std::nextafter(w->surface.xpositions.back(), 1e9f);
+  Frames(1);
+  expectLaid("one node moved by the least step");
+  w->MoveToRange(300, 0);
+  Frames(1);
+  expectLaid("a far jump");
+  w->z = 4;
+  Frames(1);
+  expectLaid("a new depth");
+  w->surface.bottom = -25;
+  Frames(1);
+  expectLaid("a new floor");
+  w->meshes[5].get()->vertices.resize(3);
+  w->meshes[6].get()->vertices.clear();
+  Frames(1);
+  expectLaid("quads without their corners");
+  w->SpawnWater(-2, 6, -3, -20);
+  Frames(2);
+  expectLaid("made again");
+}
+
 TEST_F(WaterTest, NothingHappensBeforeCreateWater) {
   Water* w = MakeWater(0, 0);
   Frames(5);
