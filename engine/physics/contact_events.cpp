@@ -27,7 +27,8 @@ uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
 // one, overrides the hook (the objects keep the hooks of their components together).
 bool Wants(Collider2D& c, uint32_t hook) {
   const Object& own = c.object();
-  if (own.activeInHierarchy() && (own.componentHooks() & hook)) return true;
+  if ((own.componentHooks() & hook) && own.activeInHierarchy()) return true;
+  if (c.bodyOnOwnObject()) return false;
   Rigidbody2D* rb = c.attachedRigidbody();
   if (!rb || &rb->object() == &own) return false;
   const Object& body = rb->object();
@@ -40,7 +41,8 @@ bool Wants(Collider2D& c, uint32_t hook) {
 template <class F>
 void EachReceiver(Collider2D& c, uint32_t hook, F&& f) {
   Object* objects[2] = {&c.object(), nullptr};
-  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) objects[1] = &rb->object();
+  if (Rigidbody2D* rb = c.bodyOnOwnObject() ? nullptr : c.attachedRigidbody(); rb && &rb->object() != &c.object())
+    objects[1] = &rb->object();
   for (Object* o : objects) {
     if (!o || !o->activeInHierarchy() || !(o->componentHooks() & hook)) continue;
     for (size_t k = 0; k < o->components().size(); ++k) {
