@@ -66,6 +66,7 @@ class Collider2D : public Component {
   int appliedLayer_ = 0;
   Vec3 lastPosition_;
   Quat lastRotation_;
+  float lastAngle_ = 0;  // lastRotation_ about z, in radians
   // The transform's change stamp (of its scale alone when it is its body's own object) when its
   // placement was last found to match the fixtures, and the body it was then on (0: not since
   // they were built).

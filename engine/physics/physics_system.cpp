@@ -254,6 +254,7 @@ void PhysicsSystem::Attach(Collider2D& c) {
   }
   c.lastPosition_ = t.position();
   c.lastRotation_ = t.rotation();
+  c.lastAngle_ = AngleOf(t);
   c.syncedAt_ = 0;
   Rebuild(c);
 }
@@ -391,10 +392,12 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
       Vec3 p = t.position();
       Quat q = t.rotation();
       if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-        const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
+        // AngleOf(t), from the rotation just read (the same as last time when only the position moved).
+        const float angle = q == c->lastRotation_ ? c->lastAngle_ : q.ZDegrees() * kDegToRad;
         if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
         c->lastPosition_ = p;
         c->lastRotation_ = q;
+        c->lastAngle_ = angle;
       }
     }
     // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
