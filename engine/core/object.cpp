@@ -22,13 +22,13 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {safe(v.x, localScale_.x), safe(v.y, localScale_.y), safe(v.z, localScale_.z)};
 }
 
-uint64_t Transform::changedAt() const {
+uint64_t Transform::ChangedUp() const {
   uint64_t at = changedAt_;
   for (const Object* p = parent_; p; p = p->transform_.parent_) at = std::max(at, p->transform_.changedAt_);
   return at;
 }
 
-uint64_t Transform::scaledAt() const {
+uint64_t Transform::ScaledUp() const {
   uint64_t at = scaledAt_;
   for (const Object* p = parent_; p; p = p->transform_.parent_) at = std::max(at, p->transform_.scaledAt_);
   return at;
@@ -140,7 +140,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
 
 const std::string& Component::typeName() const { return type_->name; }
 

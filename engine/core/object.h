@@ -104,12 +104,14 @@ class Transform {
   // last such change here or up the hierarchy (so the world values are the same as at any moment
   // when changeClock() was not below it), scaledAt() the same for the scale alone.
   static uint64_t changeClock() { return clock_; }
-  uint64_t changedAt() const;
-  uint64_t scaledAt() const;
+  uint64_t changedAt() const { return parent_ ? ChangedUp() : changedAt_; }
+  uint64_t scaledAt() const { return parent_ ? ScaledUp() : scaledAt_; }
 
  private:
   friend class Object;
   friend class World;
+  uint64_t ChangedUp() const;
+  uint64_t ScaledUp() const;
   Vec3 WorldPosition() const;
   Quat WorldRotation() const;
   Vec3 WorldScale() const;
@@ -324,6 +326,8 @@ template <class T> struct ComponentKey {
   static inline const char id = 0;
 };
 }  // namespace detail
+
+inline Transform& Component::transform() const { return object_->transform(); }
 
 inline void* Object::FindCached(const void* key, bool& hit) const {
   for (const Lookup& l : lookup_)
