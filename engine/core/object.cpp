@@ -22,24 +22,50 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {safe(v.x, localScale_.x), safe(v.y, localScale_.y), safe(v.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transform_.TransformPoint(localPosition_) : localPosition_;
+uint64_t Transform::ChangedUp() const {
+  uint64_t at = changedAt_;
+  for (const Object* p = parent_; p; p = p->transform_.parent_) at = std::max(at, p->transform_.changedAt_);
+  return at;
+}
+
+uint64_t Transform::ScaledUp() const {
+  uint64_t at = scaledAt_;
+  for (const Object* p = parent_; p; p = p->transform_.parent_) at = std::max(at, p->transform_.scaledAt_);
+  return at;
+}
+
+Vec3 Transform::WorldPosition() const {
+  if (positionAt_ < changedAt()) {
+    worldPosition_ = parent_->transform_.TransformPoint(localPosition_);
+    positionAt_ = clock_;
+  }
+  return worldPosition_;
 }
 
 void Transform::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->transform_.InverseTransformPoint(world) : world;
+  Changed(false);
 }
 
-Quat Transform::rotation() const {
-  return parent_ ? (parent_->transform_.rotation() * localRotation_).Normalized() : localRotation_;
+Quat Transform::WorldRotation() const {
+  if (rotationAt_ < changedAt()) {
+    worldRotation_ = (parent_->transform_.rotation() * localRotation_).Normalized();
+    rotationAt_ = clock_;
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quat world) {
   localRotation_ = parent_ ? (parent_->transform_.rotation().Inverse() * world).Normalized() : world;
+  Changed(false);
 }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? Vec3::Scale(parent_->transform_.lossyScale(), localScale_) : localScale_;
+Vec3 Transform::WorldScale() const {
+  if (scaleAt_ < scaledAt()) {
+    worldScale_ = Vec3::Scale(parent_->transform_.lossyScale(), localScale_);
+    scaleAt_ = clock_;
+  }
+  return worldScale_;
 }
 
 Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
@@ -97,6 +123,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     sib.erase(std::remove(sib.begin(), sib.end(), &owner_), sib.end());
   }
   parent_ = np;
+  Changed(true);
   if (np) np->transform_.children_.push_back(&owner_);
   if (worldPositionStays) {
     SetPosition(wp);
@@ -104,6 +131,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3{1, 1, 1};
     auto safe = [](float a, float s) { return std::fabs(s) > 1e-12f ? a / s : a; };
     localScale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+    Changed(true);
   }
   owner_.PropagateActive(np ? np->activeInHierarchy() : true);
 }
@@ -112,7 +140,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
 
 const std::string& Component::typeName() const { return type_->name; }
 

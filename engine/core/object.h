@@ -46,31 +46,42 @@ constexpr uint32_t kContactHooks = kHookTriggerEnter2D | kHookTriggerStay2D | kH
                                    kHookCollisionEnter2D | kHookCollisionStay2D | kHookCollisionExit2D;
 
 // Position, rotation and scale of an object, local to its parent, with the world values derived.
+// The world position, rotation and scale are kept once worked out, until a local value up the
+// hierarchy or a parent changes.
 class Transform {
  public:
-  explicit Transform(Object& owner) : owner_(owner) {}
+  explicit Transform(Object& owner) : owner_(owner) { Changed(true); }
   Object& object() const { return owner_; }
 
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed(false);
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q;
+    Changed(false);
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed(true);
+  }
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return parent_ ? WorldPosition() : localPosition_; }
+  Quat rotation() const { return parent_ ? WorldRotation() : localRotation_; }
   // Product of the scales up the hierarchy (exact for the axis-aligned and z-rotated scenes we draw).
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return parent_ ? WorldScale() : localScale_; }
   void SetPosition(Vec3 world);
   void SetRotation(Quat world);
   Vec3 eulerAngles() const { return rotation().ToEuler(); }
   Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::FromEuler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::FromEuler(degrees)); }
   void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
   // Turns about the view axis by the given degrees (positive: counter-clockwise).
-  void RotateZ(float degrees) { localRotation_ = (localRotation_ * Quat::FromZ(degrees)).Normalized(); }
+  void RotateZ(float degrees) { SetLocalRotation((localRotation_ * Quat::FromZ(degrees)).Normalized()); }
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -88,15 +99,40 @@ class Transform {
   Transform& root();
   bool IsChildOf(const Transform& other) const;
 
+  // Change stamps, for whoever keeps something worked out from a transform: every change of a
+  // local value or a parent anywhere takes the next number of changeClock(). changedAt() is the
+  // last such change here or up the hierarchy (so the world values are the same as at any moment
+  // when changeClock() was not below it), scaledAt() the same for the scale alone.
+  static uint64_t changeClock() { return clock_; }
+  uint64_t changedAt() const { return parent_ ? ChangedUp() : changedAt_; }
+  uint64_t scaledAt() const { return parent_ ? ScaledUp() : scaledAt_; }
+
  private:
   friend class Object;
   friend class World;
+  uint64_t ChangedUp() const;
+  uint64_t ScaledUp() const;
+  Vec3 WorldPosition() const;
+  Quat WorldRotation() const;
+  Vec3 WorldScale() const;
+  void Changed(bool scale) {
+    changedAt_ = ++clock_;
+    if (scale) scaledAt_ = changedAt_;
+  }
   Object& owner_;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  uint64_t changedAt_ = 0;  // own local values or parent
+  uint64_t scaledAt_ = 0;   // own local scale or parent
+  // World values kept with the clock they were worked out at (0: not yet).
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  mutable Vec3 worldScale_;
+  mutable uint64_t positionAt_ = 0, rotationAt_ = 0, scaleAt_ = 0;
+  static inline uint64_t clock_ = 0;
 };
 
 // The base of every behaviour. The engine calls the lifecycle hooks; see engine/core/world.h for
@@ -290,6 +326,8 @@ template <class T> struct ComponentKey {
   static inline const char id = 0;
 };
 }  // namespace detail
+
+inline Transform& Component::transform() const { return object_->transform(); }
 
 inline void* Object::FindCached(const void* key, bool& hit) const {
   for (const Lookup& l : lookup_)

@@ -167,6 +167,7 @@ void World::DestroyNow(Object* o) {
     auto& sib = p->transform_.children_;
     sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
     o->transform_.parent_ = nullptr;
+    o->transform_.Changed(true);
   }
   UnlistObject(o);
   for (auto& slot : objects_)

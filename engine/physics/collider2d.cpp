@@ -46,7 +46,6 @@ void Collider2D::OnDestroy() {
   if (registered_) PhysicsSystem::Get().RemoveCollider(*this);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return host_ && host_ != ownStatic_ ? attached_.get() : nullptr; }
 
 bool Collider2D::OverlapPoint(Vec2 p) const {
   PhysicsSystem::Get().SyncOne(const_cast<Collider2D&>(*this));

@@ -9,6 +9,7 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/rigidbody2d.h"
 
 class b2Body;
 class b2Fixture;
@@ -16,7 +17,6 @@ class b2Shape;
 
 namespace engine {
 
-class Rigidbody2D;
 
 class Collider2D : public Component {
  public:
@@ -27,7 +27,7 @@ class Collider2D : public Component {
   float density = 1;
 
   // The body it belongs to, or nullptr for a fixed collider.
-  Rigidbody2D* attachedRigidbody() const;
+  Rigidbody2D* attachedRigidbody() const { return host_ && host_ != ownStatic_ ? attached_.get() : nullptr; }
   // Does the world point lie inside (edges: never)?
   bool OverlapPoint(Vec2 worldPoint) const;
   // World-space box around the shape (zero size when it has no shape yet).
@@ -49,6 +49,8 @@ class Collider2D : public Component {
   virtual bool SameSignature(const float* written, size_t n) const = 0;
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
   b2Body* hostBody() const { return host_; }
+  // On a body whose Rigidbody2D is on this same object (alive or not, it is no other object).
+  bool bodyOnOwnObject() const { return bodyOnOwnObject_; }
 
  private:
   friend class PhysicsSystem;
@@ -56,6 +58,7 @@ class Collider2D : public Component {
   b2Body* host_ = nullptr;         // the body the fixtures are on
   b2Body* ownStatic_ = nullptr;    // our own static body when there is no Rigidbody2D
   Handle<Rigidbody2D> attached_;
+  bool bodyOnOwnObject_ = false;
   std::vector<b2Fixture*> fixtures_;
   std::vector<float> signature_;
   bool appliedTrigger_ = false;
@@ -63,6 +66,12 @@ class Collider2D : public Component {
   int appliedLayer_ = 0;
   Vec3 lastPosition_;
   Quat lastRotation_;
+  float lastAngle_ = 0;  // lastRotation_ about z, in radians
+  // The transform's change stamp (of its scale alone when it is its body's own object) when its
+  // placement was last found to match the fixtures, and the body it was then on (0: not since
+  // they were built).
+  uint64_t syncedAt_ = 0;
+  const Rigidbody2D* syncedWith_ = nullptr;
   bool registered_ = false;
 };
 

@@ -27,7 +27,8 @@ uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
 // one, overrides the hook (the objects keep the hooks of their components together).
 bool Wants(Collider2D& c, uint32_t hook) {
   const Object& own = c.object();
-  if (own.activeInHierarchy() && (own.componentHooks() & hook)) return true;
+  if ((own.componentHooks() & hook) && own.activeInHierarchy()) return true;
+  if (c.bodyOnOwnObject()) return false;
   Rigidbody2D* rb = c.attachedRigidbody();
   if (!rb || &rb->object() == &own) return false;
   const Object& body = rb->object();
@@ -40,7 +41,8 @@ bool Wants(Collider2D& c, uint32_t hook) {
 template <class F>
 void EachReceiver(Collider2D& c, uint32_t hook, F&& f) {
   Object* objects[2] = {&c.object(), nullptr};
-  if (Rigidbody2D* rb = c.attachedRigidbody(); rb && &rb->object() != &c.object()) objects[1] = &rb->object();
+  if (Rigidbody2D* rb = c.bodyOnOwnObject() ? nullptr : c.attachedRigidbody(); rb && &rb->object() != &c.object())
+    objects[1] = &rb->object();
   for (Object* o : objects) {
     if (!o || !o->activeInHierarchy() || !(o->componentHooks() & hook)) continue;
     for (size_t k = 0; k < o->components().size(); ++k) {
@@ -162,10 +164,6 @@ void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
   if (s.a.get() && s.b.get()) DeliverCollision(*b, cb, kind);
 }
 
-bool KeyLess(const std::pair<PhysicsSystem::PairKey, PhysicsSystem::PairState>& x,
-             const std::pair<PhysicsSystem::PairKey, PhysicsSystem::PairState>& y) {
-  return x.first < y.first;
-}
 }  // namespace
 
 PhysicsSystem::PairState* PhysicsSystem::FindPair(PairList& list, const PairKey& k) {
@@ -174,107 +172,125 @@ PhysicsSystem::PairState* PhysicsSystem::FindPair(PairList& list, const PairKey&
 }
 
 void PhysicsSystem::CollectPairs(PairList& out) {
-  auto add = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) -> void {
+  // First every touching fixture pair, as (key, where found) entries; then, in key order, one
+  // entry per collider pair, walking the pairs of the step before alongside.
+  std::vector<Touch>& found = touches_;
+  found.clear();
+  auto note = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
     if (x->serial() > y->serial()) std::swap(x, y);
-    out.emplace_back(PairKey{x->serial(), y->serial()}, PairState{});
-    PairState& s = out.back().second;
-    s.a = x;
-    s.b = y;
-    s.trigger = trigger;
-    if (contact && !trigger) {
-      // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
-      // its points go only to a stay handler.
-      if (const PairState* was = FindPair(pairs_, out.back().first);
-          was && !was->trigger && !Wants(*x, CollisionHook(1)) && !Wants(*y, CollisionHook(1))) {
-        s.pointsLater = true;
-        return;
-      }
-      Collision2D c;
-      FillCollision(c, *x, *y, contact);
-      s.points = std::move(c.contacts);
-    }
-  };
-  // Several fixture pairs of one collider pair (split polygons) become one entry.
-  auto sortAndMerge = [&] {
-    // In key order, pairs of one key in the order they came (a stable sort, but moving each
-    // pair with its points only once).
-    if (!std::is_sorted(out.begin(), out.end(), KeyLess)) {
-      std::vector<std::pair<PairKey, size_t>>& order = order_;
-      order.clear();
-      for (size_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].first, i);
-      std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
-        return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
-      });
-      PairList& sorted = sorted_;  // kept between steps for its memory
-      sorted.clear();
-      for (const auto& o : order) sorted.push_back(std::move(out[o.second]));
-      out.swap(sorted);
-    }
-    size_t w = 0;
-    for (size_t r = 0; r < out.size(); ++r) {
-      if (w > 0 && !(out[w - 1].first < out[r].first)) {
-        PairState& into = out[w - 1].second;
-        into.trigger = into.trigger || out[r].second.trigger;
-        into.pointsLater = into.pointsLater || out[r].second.pointsLater;
-        into.points.insert(into.points.end(), out[r].second.points.begin(), out[r].second.points.end());
-      } else {
-        if (w != r) out[w] = std::move(out[r]);
-        ++w;
-      }
-    }
-    out.resize(w);
+    found.push_back({PairKey{x->serial(), y->serial()}, found.size(), x, y, contact, trigger});
   };
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
-    add(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
+    note(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
   }
-  // Triggers between a kinematic body and a kinematic or static one: our own overlap test, from the
-  // kinematic side (usually a handful of parked or frozen bodies).
-  struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
-    bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
-      return true;
+  CollectStillTriggers(note);
+  // In key order, fixture pairs of one key in the order they came.
+  auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+  if (!std::is_sorted(found.begin(), found.end(), keyLess))
+    std::sort(found.begin(), found.end(),
+              [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+  // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
+  // before it looks at them again: a pair that touched and still overlaps keeps touching.
+  auto keepIfOverlapping = [&](const std::pair<PairKey, PairState>& was) {
+    Collider2D* x = was.second.a.get();
+    Collider2D* y = was.second.b.get();
+    if (!x || !y || !StillOverlapping(*x, *y)) return;
+    out.emplace_back(was.first, PairState{});
+    PairState& s = out.back().second;
+    s.a = x;
+    s.b = y;
+    s.trigger = x->isTrigger || y->isTrigger;
+  };
+  size_t j = 0;  // pairs_ before it are behind the key being built
+  for (size_t r = 0; r < found.size();) {
+    const PairKey k = found[r].key;
+    for (; j < pairs_.size() && pairs_[j].first < k; ++j) keepIfOverlapping(pairs_[j]);
+    const PairState* was = j < pairs_.size() && !(k < pairs_[j].first) ? &pairs_[j++].second : nullptr;
+    out.emplace_back(k, PairState{});
+    PairState& s = out.back().second;
+    s.a = found[r].x;
+    s.b = found[r].y;
+    int later = -1;  // worked out at the first solid contact of the pair
+    for (; r < found.size() && !(k < found[r].key); ++r) {
+      const Touch& t = found[r];
+      s.trigger = s.trigger || t.trigger;
+      if (!t.contact || t.trigger) continue;
+      // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
+      // its points go only to a stay handler.
+      if (later < 0)
+        later = was && !was->trigger && !Wants(*t.x, CollisionHook(1)) && !Wants(*t.y, CollisionHook(1)) ? 1 : 0;
+      if (later) {
+        s.pointsLater = true;
+        continue;
+      }
+      Collision2D c;
+      FillCollision(c, *t.x, *t.y, t.contact);
+      s.points.insert(s.points.end(), c.contacts.begin(), c.contacts.end());
     }
-  } q;
+  }
+  for (; j < pairs_.size(); ++j) keepIfOverlapping(pairs_[j]);
+}
+
+template <class Note>
+void PhysicsSystem::CollectStillTriggers(Note& note) {
+  // Triggers between a kinematic body and a kinematic or static one: our own overlap test, from the
+  // kinematic side (usually a handful of parked or frozen bodies), against the colliders of the
+  // enabled bodies that are not dynamic (a short list beside the world's tree). The boxes are
+  // those Box2D keeps for each shape, which hold it wherever its body stands now; b2TestOverlap
+  // counts shapes closer than a few epsilons as overlapping, and the margin is far wider than that.
+  constexpr float kMargin = 0.01f;
+  auto apart = [](const b2AABB& x, const b2AABB& y) {
+    return x.lowerBound.x > y.upperBound.x + kMargin || y.lowerBound.x > x.upperBound.x + kMargin ||
+           x.lowerBound.y > y.upperBound.y + kMargin || y.lowerBound.y > x.upperBound.y + kMargin;
+  };
+  bool anyKinematic = false;
+  still_.clear();
   for (Collider2D* c : colliders_) {
-    if (!c->host_ || c->host_->GetType() != b2_kinematicBody || !c->host_->IsEnabled()) continue;
+    if (!c->host_ || c->host_->GetType() == b2_dynamicBody || !c->host_->IsEnabled() || c->fixtures_.empty()) continue;
+    anyKinematic = anyKinematic || c->host_->GetType() == b2_kinematicBody;
+    Still s{c, {}, false};
+    bool first = true;
+    for (b2Fixture* f : c->fixtures_) {
+      s.sensor = s.sensor || f->IsSensor();
+      for (int k = 0, n = f->GetShape()->GetChildCount(); k < n; ++k) {
+        if (first) s.box = f->GetAABB(k);
+        else s.box.Combine(f->GetAABB(k));
+        first = false;
+      }
+    }
+    if (!first) still_.push_back(s);
+  }
+  if (!anyKinematic) return;
+  for (const Still& own : still_) {
+    Collider2D* c = own.collider;
+    if (c->host_->GetType() != b2_kinematicBody) continue;
     for (b2Fixture* f : c->fixtures_)
-      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-        q.found.clear();
+      for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-        world_->QueryAABB(&q, box);
-        for (b2Fixture* g : q.found) {
-          b2Body* gb = g->GetBody();
-          if (gb == f->GetBody() || gb->GetType() == b2_dynamicBody || !gb->IsEnabled()) continue;
-          if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
-          Collider2D* other = ColliderOf(g);
-          if (!other || other == c || !ShouldCollide(f, g)) continue;
-          bool hit = false;
-          for (int k = 0; k < g->GetShape()->GetChildCount() && !hit; ++k)
-            hit = b2TestOverlap(f->GetShape(), i, g->GetShape(), k, f->GetBody()->GetTransform(), gb->GetTransform());
-          if (hit) add(c, other, true, nullptr);
+        for (const Still& that : still_) {
+          Collider2D* other = that.collider;
+          if (other == c || (!f->IsSensor() && !that.sensor) || apart(box, that.box)) continue;
+          for (b2Fixture* g : other->fixtures_) {
+            b2Body* gb = g->GetBody();
+            if (gb == f->GetBody()) continue;
+            if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
+            const int children = g->GetShape()->GetChildCount();
+            bool close = false;
+            for (int k = 0; k < children && !close; ++k) close = !apart(box, g->GetAABB(k));
+            if (!close || !ShouldCollide(f, g)) continue;
+            bool hit = false;
+            for (int k = 0; k < children && !hit; ++k)
+              hit = b2TestOverlap(f->GetShape(), i, g->GetShape(), k, f->GetBody()->GetTransform(), gb->GetTransform());
+            if (hit) note(c, other, true, nullptr);
+          }
         }
       }
   }
-  sortAndMerge();
-  // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
-  // before it looks at them again: a pair that touched and still overlaps keeps touching.
-  // Both lists are in key order: one walk finds the pairs of the step before that are missing.
-  const size_t found = out.size();
-  size_t at = 0;
-  for (auto& [k, s] : pairs_) {
-    while (at < found && out[at].first < k) ++at;
-    if (at < found && !(k < out[at].first)) continue;
-    Collider2D* x = s.a.get();
-    Collider2D* y = s.b.get();
-    if (x && y && StillOverlapping(*x, *y)) add(x, y, x->isTrigger || y->isTrigger, nullptr);
-  }
-  if (out.size() != found) sortAndMerge();
 }
 
 bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
@@ -302,9 +318,13 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
 void PhysicsSystem::Dispatch(PairList& now) {
   // Both lists are sorted by key: one walk through them sorts every pair into enters, stays and
   // exits (exits in key order).
+  // The lists keep their memory between steps; a step run by a handler meanwhile makes its own.
   std::vector<PairKey> enters;
   std::vector<std::pair<PairKey, size_t>> stays;  // with their places in `now`, which becomes pairs_
-  std::vector<std::pair<PairKey, PairState>> exits;
+  PairList exits;
+  enters.swap(enters_);
+  stays.swap(stays_);
+  exits.swap(exits_);
   size_t i = 0, j = 0;
   while (i < now.size() || j < pairs_.size()) {
     if (j == pairs_.size() || (i < now.size() && now[i].first < pairs_[j].first)) {
@@ -335,7 +355,20 @@ void PhysicsSystem::Dispatch(PairList& now) {
   for (const auto& [k, at] : stays) {
     // Nothing ended since the walk: the pair is still in its place.
     PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k);
-    if (!s || !PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
+    if (!s) continue;
+    if (s->trigger) {
+      // No points to hand out: each side is asked in turn whether it listens.
+      s->points.clear();
+      s->pointsLater = false;
+      Collider2D* a = s->a.get();
+      Collider2D* b = s->b.get();
+      if (!a || !b) continue;
+      const Handle<Collider2D> ha = s->a, hb = s->b;  // s may move once a handler ends a pair
+      DeliverTrigger(*a, *b, 1);
+      if ((a = ha.get()) && (b = hb.get())) DeliverTrigger(*b, *a, 1);
+      continue;
+    }
+    if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
     PairState copy;
     copy.a = s->a;
     copy.b = s->b;
@@ -346,6 +379,12 @@ void PhysicsSystem::Dispatch(PairList& now) {
     DeliverPair(copy, 1, true);
   }
   for (auto& [k, s] : exits) DeliverPair(s, 2);
+  enters.clear();
+  stays.clear();
+  exits.clear();
+  enters.swap(enters_);
+  stays.swap(stays_);
+  exits.swap(exits_);
 }
 
 void PhysicsSystem::EndPairsOf(Collider2D& c, bool ownSideToo) {

@@ -155,6 +155,7 @@ void PhysicsSystem::AddBody(Rigidbody2D& rb) {
   rb.lastWrittenPosition = t.position();
   rb.lastWrittenRotation = t.rotation();
   rb.lastWrittenScale = t.lossyScale();
+  rb.syncedAt_ = 0;
   rb.writtenBodyPosition = FromB2(def.position);
   rb.writtenBodyAngle = def.angle;
   rb.ApplySettings();
@@ -238,6 +239,7 @@ void PhysicsSystem::Attach(Collider2D& c) {
     }
   }
   Transform& t = c.transform();
+  c.bodyOnOwnObject_ = rb && &rb->object() == &c.object();
   if (rb) {
     c.host_ = rb->body_;
     c.attached_ = rb;
@@ -252,6 +254,8 @@ void PhysicsSystem::Attach(Collider2D& c) {
   }
   c.lastPosition_ = t.position();
   c.lastRotation_ = t.rotation();
+  c.lastAngle_ = AngleOf(t);
+  c.syncedAt_ = 0;
   Rebuild(c);
 }
 
@@ -268,10 +272,12 @@ void PhysicsSystem::Detach(Collider2D& c) {
   }
   c.host_ = nullptr;
   c.attached_.reset();
+  c.bodyOnOwnObject_ = false;
 }
 
 void PhysicsSystem::Rebuild(Collider2D& c) {
   if (!c.host_) return;
+  c.syncedAt_ = 0;
   for (b2Fixture* f : c.fixtures_) c.host_->DestroyFixture(f);
   c.fixtures_.clear();
   Rigidbody2D* rb = c.host_ == c.ownStatic_ ? nullptr : c.attached_.get();
@@ -343,6 +349,8 @@ void PhysicsSystem::SyncBody(Rigidbody2D& body) {
   Rigidbody2D* rb = &body;
   rb->ApplySettings();
   Transform& t = rb->transform();
+  // Nothing up its hierarchy changed since the pose last matched: nothing to give the body.
+  if (rb->syncedAt_ != 0 && t.changedAt() <= rb->syncedAt_) return;
   if (Vec3 s = t.lossyScale(); !(s == rb->lastWrittenScale)) {
     rb->lastWrittenScale = s;
     rb->ApplyMass();  // a custom centre follows the scale
@@ -364,36 +372,55 @@ void PhysicsSystem::SyncBody(Rigidbody2D& body) {
     rb->lastWrittenPosition = p;
     rb->lastWrittenRotation = q;
   }
+  // A scale that is not a number is looked at again next time, as it always was.
+  if (rb->lastWrittenScale == rb->lastWrittenScale) rb->syncedAt_ = Transform::changeClock();
 }
 
 void PhysicsSystem::SyncCollider(Collider2D& collider) {
   Collider2D* c = &collider;
   if (!c->host_) return;
   Transform& t = c->transform();
-  if (c->ownStatic_) {
-    Vec3 p = t.position();
-    Quat q = t.rotation();
-    if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-      const float angle = q.ZDegrees() * kDegToRad;  // AngleOf(t), from the rotation just read
-      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
-      c->lastPosition_ = p;
-      c->lastRotation_ = q;
-    }
-  }
-  // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
-  // scale and the placement on the body (five values), after the collider's own settings.
-  Vec3 s3 = t.lossyScale();
-  Vec2 relPos;
-  float relAngle = 0;
-  if (!c->ownStatic_)
-    if (Rigidbody2D* rb = c->attached_.get()) Relative(rb->transform(), t, relPos, relAngle);
+  Rigidbody2D* rb = c->ownStatic_ ? nullptr : c->attached_.get();
+  // On its body's own object only the scale places it; otherwise the whole hierarchy does.
+  const bool onBodyObject = rb && &rb->transform() == &t;
+  const bool placed = c->syncedAt_ != 0 && c->syncedWith_ == rb &&
+                      (onBodyObject ? t.scaledAt() : t.changedAt()) <= c->syncedAt_;
   const std::vector<float>& sig = c->signature_;
   const size_t own = sig.size() >= 5 ? sig.size() - 5 : 0;
-  const float* placed = sig.data() + own;
-  const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
-  bool same = sig.size() >= 5;
-  for (int k = 0; same && k < 5; ++k) same = std::fabs(placed[k] - now[k]) <= 1e-6f;
-  if (!same || !c->SameSignature(sig.data(), own)) {
+  if (!placed) {
+    if (c->ownStatic_) {
+      Vec3 p = t.position();
+      Quat q = t.rotation();
+      if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
+        // AngleOf(t), from the rotation just read (the same as last time when only the position moved).
+        const float angle = q == c->lastRotation_ ? c->lastAngle_ : q.ZDegrees() * kDegToRad;
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
+        c->lastPosition_ = p;
+        c->lastRotation_ = q;
+        c->lastAngle_ = angle;
+      }
+    }
+    // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
+    // scale and the placement on the body (five values), after the collider's own settings.
+    Vec3 s3 = t.lossyScale();
+    Vec2 relPos;
+    float relAngle = 0;
+    if (rb) Relative(rb->transform(), t, relPos, relAngle);
+    const float* at = sig.data() + own;
+    const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
+    bool same = sig.size() >= 5;
+    for (int k = 0; same && k < 5; ++k) same = std::fabs(at[k] - now[k]) <= 1e-6f;
+    if (!same) {
+      Rebuild(*c);
+      return;
+    }
+    // A pose that is not a number is looked at again next time, as it always was.
+    if (!c->ownStatic_ || (c->lastPosition_ == c->lastPosition_ && c->lastRotation_ == c->lastRotation_)) {
+      c->syncedAt_ = Transform::changeClock();
+      c->syncedWith_ = rb;
+    }
+  }
+  if (!c->SameSignature(sig.data(), own)) {
     Rebuild(*c);
     return;
   }
@@ -526,6 +553,9 @@ void PhysicsSystem::PostStep(float dt) {
     }
     rb->lastWrittenPosition = t.position();
     rb->lastWrittenRotation = t.rotation();
+    if (rb->syncedAt_ != 0 && rb->lastWrittenPosition == rb->lastWrittenPosition &&
+        rb->lastWrittenRotation == rb->lastWrittenRotation)
+      rb->syncedAt_ = Transform::changeClock();
   }
 }
 

@@ -102,6 +102,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   using PairList = std::vector<std::pair<PairKey, PairState>>;  // sorted by key
   static PairState* FindPair(PairList& list, const PairKey& k);
   void CollectPairs(PairList& out);
+  template <class Note>
+  void CollectStillTriggers(Note& note);
   void Dispatch(PairList& now);
   bool StillOverlapping(Collider2D& x, Collider2D& y);
 
@@ -112,8 +114,28 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<Joint2D*> joints_;
   PairList pairs_;
   PairList now_;
-  PairList sorted_;                                 // the step's pairs being put in key order
-  std::vector<std::pair<PairKey, size_t>> order_;  // ... and where each came from
+  // One touching fixture pair (or overlap) found in a step, before they are merged by collider
+  // pair; `seq` keeps the order they were found in among those of one key.
+  struct Touch {
+    PairKey key;
+    size_t seq;
+    Collider2D* x;  // serial key.a
+    Collider2D* y;  // serial key.b
+    b2Contact* contact;
+    bool trigger;
+  };
+  std::vector<Touch> touches_;
+  // A collider on an enabled static or kinematic body, with the box around its shapes.
+  struct Still {
+    Collider2D* collider;
+    b2AABB box;
+    bool sensor;  // some of its shapes are
+  };
+  std::vector<Still> still_;
+  // Dispatch's sorting of a step's pairs, kept for their memory.
+  std::vector<PairKey> enters_;
+  std::vector<std::pair<PairKey, size_t>> stays_;
+  PairList exits_;
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
   bool settingsLoaded_ = false;
   int queryRuns_ = 0;       // runs of queries alive

@@ -106,6 +106,8 @@ class Rigidbody2D : public Component {
   float appliedMass_ = -1, appliedGravity_ = -1, appliedLinearDrag_ = -1, appliedAngularDrag_ = -1;
   int appliedConstraints_ = -1;
   bool appliedSimulated_ = true, appliedAutoMass_ = false, appliedContinuous_ = false;
+  // The transform's change stamp when lastWritten* last matched it (0: never).
+  uint64_t syncedAt_ = 0;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "engine/physics/joint2d.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "support/fresh_transform.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
@@ -896,5 +897,80 @@ TEST_F(PhysicsTest, KinematicTriggersSeeKinematicAndFixedColliders) {
   Frames(10);
   EXPECT_EQ(Take(), (std::vector<std::string>{"Moving Spot TriggerEnter:Frozen", "Frozen TriggerEnter:Moving Spot",
                                                "Moving Spot TriggerEnter:Rock", "Rock TriggerEnter:Moving Spot"}));
+}
+// The box around a collider's shapes where the world holds them now (nothing brought up to date).
+b2AABB HeldBox(const Collider2D& c) {
+  b2AABB out{};
+  bool first = true;
+  for (b2Fixture* f : c.fixtures())
+    for (int k = 0; k < f->GetShape()->GetChildCount(); ++k) {
+      b2AABB b;
+      f->GetShape()->ComputeAABB(&b, f->GetBody()->GetTransform(), k);
+      if (first) out = b;
+      else out.Combine(b);
+      first = false;
+    }
+  return out;
+}
+
+TEST_F(PhysicsTest, CollidersFollowEveryChangeUpTheirHierarchy) {
+  // Under one holder: a fixed collider, a kinematic cart's own collider and a flag on the cart.
+  Object* holder = world().CreateObject("Holder");
+  Object* fixed = Box("Fixed", {3, 0}, {1, 0.5f});
+  fixed->transform().SetParent(&holder->transform());
+  Object* cart = Box("Cart", {-3, 0}, {1, 0.5f}, kKinematic);
+  cart->transform().SetParent(&holder->transform());
+  Object* flag = world().CreateObject("Flag");
+  flag->transform().SetParent(&cart->transform());
+  flag->transform().SetLocalPosition({0, 2, 0});
+  flag->AddComponent<BoxCollider2D>()->size = {0.5f, 1};
+  Object* other = world().CreateObject("Other");
+  other->transform().SetPosition({5, -5, 0});
+  Steps(1);
+  struct Edit {
+    const char* what;
+    std::function<void()> apply;
+  };
+  Transform& h = holder->transform();
+  const std::vector<Edit> edits = {
+      {"holder moved", [&] { h.SetLocalPosition({2, 1, 0}); }},
+      {"holder turned", [&] { h.SetLocalRotation(Quat::FromZ(40)); }},
+      {"holder scaled", [&] { h.SetLocalScale({1.5f, 0.75f, 1}); }},
+      {"holder mirrored", [&] { h.SetLocalScale({-1, 1, 1}); }},
+      {"cart scaled", [&] { cart->transform().SetLocalScale({2, 2, 1}); }},
+      {"flag moved on the cart", [&] { flag->transform().SetLocalPosition({1, -2, 0}); }},
+      {"flag turned on the cart", [&] { flag->transform().RotateZ(30); }},
+      {"flag scaled", [&] { flag->transform().SetLocalScale({0.5f, 3, 1}); }},
+      {"holder under another, kept in place", [&] { h.SetParent(&other->transform(), true); }},
+      {"the other moved", [&] { other->transform().SetPosition({-4, 6, 0}); }},
+      {"the other turned and scaled", [&] {
+         other->transform().SetRotation(Quat::FromZ(-100));
+         other->transform().SetLocalScale({1.25f, 1.25f, 1});
+       }},
+      {"nothing", [] {}},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    e.apply();
+    Steps(1);
+    for (Object* o : {fixed, cart, flag}) {
+      SCOPED_TRACE(o->name);
+      // The same box made afresh where the transform stands now.
+      const Transform& t = o->transform();
+      Object* twin = world().CreateObject("Twin");
+      twin->transform().SetPosition(testing_support::FreshPosition(t));
+      twin->transform().SetRotation(testing_support::FreshRotation(t));
+      twin->transform().SetLocalScale(testing_support::FreshScale(t));
+      auto* fresh = twin->AddComponent<BoxCollider2D>();
+      fresh->size = o->GetComponent<BoxCollider2D>()->size;
+      (void)fresh->bounds();  // its shape made again at that size
+      const b2AABB held = HeldBox(*o->GetComponent<BoxCollider2D>()), want = HeldBox(*fresh);
+      EXPECT_NEAR(held.lowerBound.x, want.lowerBound.x, 1e-4f);
+      EXPECT_NEAR(held.lowerBound.y, want.lowerBound.y, 1e-4f);
+      EXPECT_NEAR(held.upperBound.x, want.upperBound.x, 1e-4f);
+      EXPECT_NEAR(held.upperBound.y, want.upperBound.y, 1e-4f);
+      world().DestroyImmediate(twin);
+    }
+  }
 }
 }  // namespace physics_test

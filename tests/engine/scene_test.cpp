@@ -1,12 +1,20 @@
 // Scenes from files: loading, kept objects, templates, references, and what the loader rejects.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "support/fresh_transform.h"
 #include "support/probe.h"
 #include "support/world_fixture.h"
 
 using engine::Object;
+using testing_support::FreshPosition;
+using testing_support::FreshRotation;
+using testing_support::FreshScale;
 using testing_support::Probe;
 
 namespace {
@@ -129,6 +137,59 @@ TEST_F(SceneTest, WorldTransformsFollowTheHierarchy) {
   child->transform().SetParent(nullptr, true);
   EXPECT_NEAR(child->transform().position().x, 0, 1e-5);
   EXPECT_NEAR(child->transform().lossyScale().x, 2, 1e-5) << "world scale is kept when unparenting";
+}
+
+TEST_F(SceneTest, KeptWorldValuesFollowEveryChangeUpTheHierarchy) {
+  Object* top = world().CreateObject("top");
+  Object* mid = world().CreateObject("mid", &top->transform());
+  Object* leaf = world().CreateObject("leaf", &mid->transform());
+  Object* other = world().CreateObject("other");
+  other->transform().SetLocalPosition({-3, 4, 0});
+  other->transform().SetLocalScale({0.5f, 3, 1});
+  mid->transform().SetLocalPosition({1, 2, 0});
+  leaf->transform().SetLocalPosition({0.5f, -1, 2});
+  using engine::Transform;
+  struct Edit {
+    const char* what;
+    std::function<void()> apply;
+  };
+  Transform& t = top->transform();
+  Transform& m = mid->transform();
+  Transform& l = leaf->transform();
+  const std::vector<Edit> edits = {
+      {"top moved", [&] { t.SetLocalPosition({7, -2, 1}); }},
+      {"top turned", [&] { t.SetLocalRotation(engine::Quat::FromZ(30)); }},
+      {"top scaled", [&] { t.SetLocalScale({2, -1.5f, 1}); }},
+      {"mid placed in the world", [&] { m.SetPosition({3, 3, 0}); }},
+      {"mid turned in the world", [&] { m.SetRotation(engine::Quat::FromZ(-75)); }},
+      {"mid turned by degrees", [&] { m.RotateZ(12); }},
+      {"mid by euler angles", [&] { m.SetLocalEulerAngles({0, 0, 45}); }},
+      {"top translated", [&] { t.Translate({1, 1, 0}); }},
+      {"mid under another, kept in place", [&] { m.SetParent(&other->transform(), true); }},
+      {"the other moved", [&] { other->transform().SetLocalPosition({9, 9, 0}); }},
+      {"the other scaled", [&] { other->transform().SetLocalScale({1, 2, 1}); }},
+      {"mid back under top, local values kept", [&] { m.SetParent(&t, false); }},
+      {"leaf scaled", [&] { l.SetLocalScale({-1, 1, 1}); }},
+      {"leaf moved in the world", [&] { l.SetPosition({0, 0, 0}); }},
+      {"mid to the top of the world", [&] { m.SetParent(nullptr, true); }},
+      {"mid under top again", [&] { m.SetParent(&t, true); }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    // Read first, so that the values are kept when the edit comes.
+    const Transform* ts[] = {&m, &l};
+    for (const Transform* x : ts) (void)x->position(), (void)x->rotation(), (void)x->lossyScale();
+    e.apply();
+    for (const Transform* x : ts) {
+      SCOPED_TRACE(x->object().name);
+      const engine::Vec3 p = x->position(), fp = FreshPosition(*x);
+      const engine::Quat q = x->rotation(), fq = FreshRotation(*x);
+      const engine::Vec3 s = x->lossyScale(), fs = FreshScale(*x);
+      EXPECT_TRUE(p == fp) << p.x << "," << p.y << "," << p.z << " vs " << fp.x << "," << fp.y << "," << fp.z;
+      EXPECT_TRUE(q == fq);
+      EXPECT_TRUE(s == fs) << s.x << "," << s.y << " vs " << fs.x << "," << fs.y;
+    }
+  }
 }
 
 }  // namespace
