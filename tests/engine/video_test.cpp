@@ -156,7 +156,9 @@ TEST_F(VideoPlayerTest, LoopsOrEndsOnItsLastPictureAndStopsClean) {
     EXPECT_EQ(player->loops(), c.loop ? 1 : 0);
     EXPECT_NE(image->texture(), nullptr) << "a picture stays on screen";
     EXPECT_EQ(Audio::IsPlaying(player->voice()), c.loop);
-    if (c.loop) EXPECT_LT(player->time(), 2);
+    if (c.loop) {
+      EXPECT_LT(player->time(), 2);
+    }
   }
   const VoiceId voice = player->voice();
   player->Stop();

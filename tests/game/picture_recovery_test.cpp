@@ -271,9 +271,10 @@ TEST_F(PictureRecoveryTest, ASlotsPictureFoundWholeUnderItsPartNameIsPutInPlace)
     Plant(StateName(1, 2), State(2, false), 1000);
     Plant(PictureName(2) + ".part", picture, 1020);
     if (c.alreadyInPlace) Plant(PictureName(2), Jpeg(80), 1030);
-    if (c.named)
+    if (c.named) {
       ASSERT_TRUE(GameStorage::savePictureWithState("picture1Key", (root_ / PictureName(2)).string(),
                                                     (root_ / StateName(1, 2)).string()));
+    }
 
     auto report = PictureRecovery::Run();
     EXPECT_FALSE(fs::exists(root_ / (PictureName(2) + ".part")));

@@ -152,7 +152,9 @@ TEST_F(ShoreCreaturesTest, AMusselOpensOrClosesUnderATapWithItsSound) {
     EXPECT_TRUE(Played(before == MusselState::kOpen ? "mussel/close.wav" : "mussel/open.wav")) << ::testing::PrintToString(Clips());
     Frames(60);
     EXPECT_EQ(state->status, before == MusselState::kOpen ? MusselState::kClosed : MusselState::kOpen);
-    if (before == MusselState::kOpen) EXPECT_TRUE(Played("mussel/bubble.wav"));
+    if (before == MusselState::kOpen) {
+      EXPECT_TRUE(Played("mussel/bubble.wav"));
+    }
   }
 }
 
