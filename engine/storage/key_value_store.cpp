@@ -41,6 +41,9 @@ constexpr const char* kSelectAll = "SELECT key, type, ival, fval, sval FROM kv";
 constexpr const char* kPut = "INSERT OR REPLACE INTO kv(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kDelete = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM kv";
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
 constexpr int kBusyTimeoutMs = 1000;
 
 std::mutex g_instanceMutex;
@@ -226,7 +229,10 @@ int KeyValueStore::OpenFile(std::string& why) {
   if (rc != SQLITE_DONE) return failed(rc);
   if (skipped > 0) Log::Warn("KeyValueStore: ", file_.string(), ": ignored ", skipped, " unreadable entries");
 
-  for (auto [sql, stmt] : {std::pair{kPut, &put_}, std::pair{kDelete, &delete_}, std::pair{kDeleteAll, &deleteAll_}}) {
+  // Prepared once: a picture's slot is one transaction of a few writes, and preparing its
+  // statements each time is a good part of SQLite's own work for it.
+  for (auto [sql, stmt] : {std::pair{kPut, &put_}, std::pair{kDelete, &delete_}, std::pair{kDeleteAll, &deleteAll_},
+                           std::pair{kBegin, &begin_}, std::pair{kCommit, &commit_}, std::pair{kRollback, &rollback_}}) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
   }
@@ -234,7 +240,7 @@ int KeyValueStore::OpenFile(std::string& why) {
 }
 
 void KeyValueStore::Close() {
-  for (sqlite3_stmt** s : {&put_, &delete_, &deleteAll_}) {
+  for (sqlite3_stmt** s : {&put_, &delete_, &deleteAll_, &begin_, &commit_, &rollback_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
@@ -359,15 +365,15 @@ bool KeyValueStore::Put(const std::string& key, Value value) {
 bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_) {
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = Run(begin_);
     std::string failed;
     for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
       if ((rc = WriteLocked(values[i].first, Value(values[i].second))) != SQLITE_OK) failed = values[i].first;
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = Run(commit_);
     if (rc != SQLITE_OK) {
       Log::Error("KeyValueStore: cannot store ", values.size(), " values", failed.empty() ? "" : " (at \"" + failed + "\")",
                  " in ", file_.string(), " (", sqlite3_errstr(rc), ": ", sqlite3_errmsg(db_), "); none is stored");
-      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (!sqlite3_get_autocommit(db_)) Run(rollback_);
       return false;
     }
   }
