@@ -188,6 +188,7 @@ Component* Object::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
   c->hooks_ = type.hooks;
   c->order_ = ++attachCount;
   hooks_ |= type.hooks;
+  ++hookOrActiveChanges_;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   ComponentsChanged();
@@ -228,6 +229,7 @@ void Object::PropagateActive(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    ++hookOrActiveChanges_;
     if (tag.tagged()) ObjectTag::Changed();
     if (now && inWorld_) World::Get().StartMayBeDue();
     if (inWorld_ && !destroyed_) {

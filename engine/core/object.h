@@ -261,6 +261,9 @@ class Object : public Trackable {
   bool keptAcrossScenes() const { return kept_; }
   // The hooks of all its components together (ComponentHook bits).
   uint32_t componentHooks() const { return hooks_; }
+  // Grows whenever some object's componentHooks() or activeInHierarchy() may have changed: what is
+  // worked out from them keeps until then.
+  static uint64_t hookOrActiveChanges() { return hookOrActiveChanges_; }
 
   // Adds a component of a registered type, by C++ type or by type name (nullptr if unknown).
   template <class T> T* AddComponent();
@@ -316,6 +319,7 @@ class Object : public Trackable {
   bool inWorld_ = false;
   uint32_t hooks_ = 0;
   uint64_t order_ = 0;  // place in the world's object order
+  static inline uint64_t hookOrActiveChanges_ = 1;
 };
 
 // ---- templates ----

@@ -146,6 +146,7 @@ void World::DestroyComponentNow(Component* c) {
     }
   o->hooks_ = 0;
   for (auto& k : list) o->hooks_ |= k->hooks_;
+  ++Object::hookOrActiveChanges_;
 }
 
 void World::DestroyNow(Object* o) {
@@ -244,6 +245,7 @@ std::optional<std::vector<Object*>> World::Adopt(BuiltObjects& built, Transform*
   for (auto& o : built.all) {
     Object* p = o->transform_.parent_;
     o->activeInHierarchy_ = o->activeSelf_ && (p ? p->activeInHierarchy_ : true);
+    ++Object::hookOrActiveChanges_;
     o->inWorld_ = true;
     if (o->tag.tagged()) ObjectTag::Changed();
   }

@@ -51,6 +51,18 @@ class Collider2D : public Component {
   b2Body* hostBody() const { return host_; }
   // On a body whose Rigidbody2D is on this same object (alive or not, it is no other object).
   bool bodyOnOwnObject() const { return bodyOnOwnObject_; }
+  // The contact hooks (kContactHooks bits) that some component of its object, or of its body's
+  // object when that is another one, overrides on an active object: worked out again only when
+  // Object::hookOrActiveChanges() has grown or the collider changed bodies.
+  uint32_t contactListeners() const {
+    if (listenersAt_ != Object::hookOrActiveChanges()) {
+      listeners_ = ContactListenersNow();
+      listenersAt_ = Object::hookOrActiveChanges();
+    }
+    return listeners_;
+  }
+  // The same, worked out afresh.
+  uint32_t ContactListenersNow() const;
 
  private:
   friend class PhysicsSystem;
@@ -59,6 +71,8 @@ class Collider2D : public Component {
   b2Body* ownStatic_ = nullptr;    // our own static body when there is no Rigidbody2D
   Handle<Rigidbody2D> attached_;
   bool bodyOnOwnObject_ = false;
+  mutable uint32_t listeners_ = 0;
+  mutable uint64_t listenersAt_ = 0;  // 0: to be worked out
   std::vector<b2Fixture*> fixtures_;
   std::vector<float> signature_;
   bool appliedTrigger_ = false;

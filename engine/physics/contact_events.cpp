@@ -25,15 +25,7 @@ uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
 
 // Whether some component of the collider's object, or of its body's object when that is another
 // one, overrides the hook (the objects keep the hooks of their components together).
-bool Wants(Collider2D& c, uint32_t hook) {
-  const Object& own = c.object();
-  if ((own.componentHooks() & hook) && own.activeInHierarchy()) return true;
-  if (c.bodyOnOwnObject()) return false;
-  Rigidbody2D* rb = c.attachedRigidbody();
-  if (!rb || &rb->object() == &own) return false;
-  const Object& body = rb->object();
-  return body.activeInHierarchy() && (body.componentHooks() & hook);
-}
+bool Wants(Collider2D& c, uint32_t hook) { return (c.contactListeners() & hook) != 0; }
 
 // Calls f on every component with the hook on the collider's object, and on its body's object
 // when that is another one. Components added by a callback are reached too; none goes away before
@@ -52,6 +44,15 @@ void EachReceiver(Collider2D& c, uint32_t hook, F&& f) {
   }
 }
 }  // namespace
+
+uint32_t Collider2D::ContactListenersNow() const {
+  uint32_t out = 0;
+  const Object& own = object();
+  if (own.activeInHierarchy()) out |= own.componentHooks();
+  Rigidbody2D* rb = bodyOnOwnObject() ? nullptr : attachedRigidbody();
+  if (rb && &rb->object() != &own && rb->object().activeInHierarchy()) out |= rb->object().componentHooks();
+  return out & kContactHooks;
+}
 
 void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
   out.collider = &other;

@@ -111,6 +111,7 @@ void PhysicsSystem::Reset() {
   for (Collider2D* c : colliders_) {
     c->fixtures_.clear();
     c->host_ = c->ownStatic_ = nullptr;
+    c->listenersAt_ = 0;
     c->registered_ = false;
   }
   for (Rigidbody2D* r : bodies_) r->body_ = nullptr;
@@ -240,6 +241,7 @@ void PhysicsSystem::Attach(Collider2D& c) {
   }
   Transform& t = c.transform();
   c.bodyOnOwnObject_ = rb && &rb->object() == &c.object();
+  c.listenersAt_ = 0;
   if (rb) {
     c.host_ = rb->body_;
     c.attached_ = rb;
@@ -273,6 +275,7 @@ void PhysicsSystem::Detach(Collider2D& c) {
   c.host_ = nullptr;
   c.attached_.reset();
   c.bodyOnOwnObject_ = false;
+  c.listenersAt_ = 0;
 }
 
 void PhysicsSystem::Rebuild(Collider2D& c) {

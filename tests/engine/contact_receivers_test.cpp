@@ -247,4 +247,55 @@ TEST_F(ContactReceiversTest, BoundsFollowATransformMovedByHandBeforeTheNextStep)
   EXPECT_TRUE(post->GetComponent<BoxCollider2D>()->OverlapPoint({-6.9f, 1.9f}));
 }
 
+// Who listens on a collider's side is kept between steps: after every kind of edit that changes it
+// (a handler added to or taken from its object or its body's object, an object switched off and on,
+// a body given to its own object and taken away again) the kept answer is the fresh one.
+TEST_F(ContactReceiversTest, TheListenersKeptForAColliderFollowEveryEdit) {
+  Object* floor = Box("Floor", {0, -1}, {10, 1}, false, false);
+  Object* cart = world().CreateObject("Cart");
+  cart->AddComponent<Rigidbody2D>()->gravityScale = 0;
+  Object* wheel = world().CreateObject("Wheel", &cart->transform());
+  wheel->AddComponent<CircleCollider2D>()->radius = 0.5f;
+  Object* sled = Box("Sled", {4, 0}, {1, 1}, true, false);
+  Object* flag = world().CreateObject("Flag", &wheel->transform());
+  flag->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+  Frames(2);
+  std::vector<Collider2D*> colliders;
+  for (Object* o : {floor, wheel, sled, flag}) colliders.push_back(o->GetComponent<Collider2D>());
+  auto same = [&](const char* after) {
+    for (Collider2D* c : colliders)
+      if (c->isActiveAndEnabled()) EXPECT_EQ(c->contactListeners(), c->ContactListenersNow()) << c->object().name << " after " << after;
+  };
+  same("the start");
+  EXPECT_EQ(colliders[1]->contactListeners(), 0u);
+  cart->AddComponent<Bumper>();
+  same("a handler on the body's object");
+  EXPECT_EQ(colliders[1]->contactListeners(), kHookCollisionEnter2D | kHookCollisionExit2D);
+  wheel->AddComponent<EnterListener>();
+  same("a handler on its own object");
+  flag->SetActive(false);
+  same("a child switched off");
+  flag->SetActive(true);
+  Frames(1);
+  same("a child switched on");
+  world().Destroy(cart->GetComponent<Bumper>());
+  Frames(1);
+  same("a handler destroyed");
+  EXPECT_EQ(colliders[1]->contactListeners(), kHookTriggerEnter2D);
+  cart->AddComponent<StayCounter>();
+  same("another handler on the body's object");
+  EXPECT_EQ(colliders[1]->contactListeners(), kHookTriggerEnter2D | kHookTriggerStay2D);
+  wheel->AddComponent<Rigidbody2D>()->gravityScale = 0;
+  Frames(1);
+  same("a body of its own");
+  EXPECT_EQ(colliders[1]->contactListeners(), kHookTriggerEnter2D);
+  world().Destroy(wheel->GetComponent<Rigidbody2D>());
+  Frames(1);
+  same("its own body taken away");
+  EXPECT_EQ(colliders[1]->contactListeners(), kHookTriggerEnter2D | kHookTriggerStay2D);
+  floor->AddComponent<PointRecorder>();
+  same("a handler on a fixed collider");
+  EXPECT_EQ(colliders[0]->contactListeners(), kHookCollisionStay2D);
+}
+
 }  // namespace contact_receivers_test
