@@ -264,7 +264,9 @@ TEST_F(ContactReceiversTest, TheListenersKeptForAColliderFollowEveryEdit) {
   for (Object* o : {floor, wheel, sled, flag}) colliders.push_back(o->GetComponent<Collider2D>());
   auto same = [&](const char* after) {
     for (Collider2D* c : colliders)
-      if (c->isActiveAndEnabled()) EXPECT_EQ(c->contactListeners(), c->ContactListenersNow()) << c->object().name << " after " << after;
+      if (c->isActiveAndEnabled()) {
+        EXPECT_EQ(c->contactListeners(), c->ContactListenersNow()) << c->object().name << " after " << after;
+      }
   };
   same("the start");
   EXPECT_EQ(colliders[1]->contactListeners(), 0u);
