@@ -185,16 +185,9 @@ void SkeletonAnimation::CollectDrawItems(const Affine2D& placement, std::vector<
 }
 
 Bounds SkeletonAnimation::GetBounds() const {
-  std::vector<SkeletonDrawItem> items;
-  CollectDrawItems(items);
   Vec3 p = object().transform().position();
-  if (items.empty()) return {p, {}};
-  Vec2 lo = items[0].corners[0], hi = lo;
-  for (const auto& it : items)
-    for (Vec2 c : it.corners) {
-      lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-      hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
+  Vec2 lo, hi;
+  if (!skeleton_ || !skeleton_->PlacedBounds(WorldPlacement(), lo, hi)) return {p, {}};
   return {{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, p.z}, {(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, 0}};
 }
 
