@@ -161,11 +161,23 @@ void SkeletonAnimation::AdvanceAll(float dt) {
   auto& figures = Figures();
   figures.erase(std::remove_if(figures.begin(), figures.end(), [](const Handle<SkeletonAnimation>& h) { return !h.get(); }),
                 figures.end());
-  auto now = figures;  // figures made by listeners start next frame
+  // Figures made by listeners start next frame. The list of this frame's figures is kept between
+  // frames (a call from inside a listener takes its own).
+  static std::vector<Handle<SkeletonAnimation>> scratch;
+  static bool advancing = false;
+  std::vector<Handle<SkeletonAnimation>> nested;
+  const bool outer = !advancing;
+  auto& now = outer ? scratch : nested;
+  now.assign(figures.begin(), figures.end());
+  advancing = true;
   for (auto& h : now) {
     SkeletonAnimation* f = h.get();
     if (!f || !f->isActiveAndEnabled() || f->object().destroyed()) continue;
     f->Advance(dt);
+  }
+  if (outer) {
+    advancing = false;
+    now.clear();
   }
 }
 
