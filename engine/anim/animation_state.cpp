@@ -192,6 +192,11 @@ void AnimationState::Advance(int track, Entry& e, float from, float to, std::vec
   }
   float la = std::floor(a / d), lb = std::floor(b / d);
   if (lb - la > 64) la = lb - 64;  // a huge step: only the last rounds count
+  if (anim.events.empty()) {
+    // Nothing to fire: only the rounds that ended.
+    for (float l = la; l < lb; l += 1) complete();
+    return;
+  }
   for (float l = la; l <= lb; l += 1) {
     float s = l == la ? std::max(a - l * d, 0.0f) : 0.0f;
     float t = l == lb ? b - l * d : d;
@@ -234,7 +239,7 @@ float AnimationState::AnimationTime(const Entry& e) {
   float d = e.animation->duration;
   float t = std::max(e.time, 0.0f);
   if (!(d > 0)) return 0;
-  if (e.loop) return std::fmod(t, d);
+  if (e.loop) return t < d ? t : std::fmod(t, d);  // within the first round fmod gives t itself
   return std::min(t, d);
 }
 

@@ -55,39 +55,55 @@ const Affine2D* Skeleton::FindBoneWorld(const std::string& name) const {
   return b >= 0 ? &world_[static_cast<size_t>(b)] : nullptr;
 }
 
-void Skeleton::CollectDrawItems(const Affine2D& placement, Color tint, std::vector<SkeletonDrawItem>& out) const {
+template <class Fn>
+void Skeleton::ForEachPicture(const Affine2D& placement, Fn&& fn) const {
   Settle();
   for (int s : data_->drawOrder) {
     const SlotPose& pose = slots_[static_cast<size_t>(s)];
     if (pose.attachment < 0) continue;
     const SlotData& slot = data_->slots[static_cast<size_t>(s)];
     const AttachmentData& a = slot.attachments[static_cast<size_t>(pose.attachment)];
+    const Affine2D transform =
+        placement * world_[static_cast<size_t>(slot.bone)] * Affine2D::FromTRS(a.x, a.y, a.rotation, 1, 1);
+    float x0 = -a.width * a.pivotX, y0 = -a.height * a.pivotY;
+    const Vec2 local[4] = {{x0, y0}, {x0 + a.width, y0}, {x0 + a.width, y0 + a.height}, {x0, y0 + a.height}};
+    Vec2 corners[4];
+    for (int k = 0; k < 4; ++k) corners[k] = transform.Apply(local[k]);
+    fn(s, pose, a, transform, corners);
+  }
+}
+
+void Skeleton::CollectDrawItems(const Affine2D& placement, Color tint, std::vector<SkeletonDrawItem>& out) const {
+  ForEachPicture(placement, [&](int s, const SlotPose& pose, const AttachmentData& a, const Affine2D& transform,
+                                const Vec2 (&corners)[4]) {
     SkeletonDrawItem item;
     item.image = &a.image;
-    item.transform = placement * world_[static_cast<size_t>(slot.bone)] * Affine2D::FromTRS(a.x, a.y, a.rotation, 1, 1);
+    item.transform = transform;
     item.width = a.width;
     item.height = a.height;
     item.pivot = {a.pivotX, a.pivotY};
     item.color = {tint.r * pose.color.r, tint.g * pose.color.g, tint.b * pose.color.b, tint.a * pose.color.a};
-    float x0 = -a.width * a.pivotX, y0 = -a.height * a.pivotY;
-    const Vec2 local[4] = {{x0, y0}, {x0 + a.width, y0}, {x0 + a.width, y0 + a.height}, {x0, y0 + a.height}};
-    for (int k = 0; k < 4; ++k) item.corners[k] = item.transform.Apply(local[k]);
+    for (int k = 0; k < 4; ++k) item.corners[k] = corners[k];
     item.slot = s;
     out.push_back(item);
-  }
+  });
 }
 
-bool Skeleton::LocalBounds(Vec2& min, Vec2& max) const {
-  std::vector<SkeletonDrawItem> items;
-  CollectDrawItems(Affine2D{}, Color::white(), items);
-  if (items.empty()) return false;
-  min = max = items[0].corners[0];
-  for (const auto& it : items)
-    for (Vec2 c : it.corners) {
+// The box straight from the corners, in the order CollectDrawItems lists them, without making the
+// list (a figure's bounds are read every frame by what drags it).
+bool Skeleton::PlacedBounds(const Affine2D& placement, Vec2& min, Vec2& max) const {
+  bool any = false;
+  ForEachPicture(placement, [&](int, const SlotPose&, const AttachmentData&, const Affine2D&, const Vec2 (&corners)[4]) {
+    if (!any) min = max = corners[0];
+    any = true;
+    for (Vec2 c : corners) {
       min = {std::min(min.x, c.x), std::min(min.y, c.y)};
       max = {std::max(max.x, c.x), std::max(max.y, c.y)};
     }
-  return true;
+  });
+  return any;
 }
+
+bool Skeleton::LocalBounds(Vec2& min, Vec2& max) const { return PlacedBounds(Affine2D{}, min, max); }
 
 }  // namespace engine

@@ -91,6 +91,8 @@ class Skeleton {
   void CollectDrawItems(const Affine2D& placement, Color tint, std::vector<SkeletonDrawItem>& out) const;
   // The box around every visible picture in skeleton space; false if nothing is visible.
   bool LocalBounds(Vec2& min, Vec2& max) const;
+  // The same box with the pictures placed by `placement` (the corners CollectDrawItems gives).
+  bool PlacedBounds(const Affine2D& placement, Vec2& min, Vec2& max) const;
 
  private:
   std::shared_ptr<const SkeletonData> data_;
@@ -100,6 +102,9 @@ class Skeleton {
   mutable const DeferredPose* deferred_ = nullptr;
   uint64_t changes_ = 0;
 
+  // Calls fn(slot, pose, attachment, transform, corners) for every visible picture, back to front.
+  template <class Fn>
+  void ForEachPicture(const Affine2D& placement, Fn&& fn) const;
   void Settle() const {
     if (!deferred_) return;
     const DeferredPose* by = deferred_;

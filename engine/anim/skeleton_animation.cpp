@@ -161,11 +161,23 @@ void SkeletonAnimation::AdvanceAll(float dt) {
   auto& figures = Figures();
   figures.erase(std::remove_if(figures.begin(), figures.end(), [](const Handle<SkeletonAnimation>& h) { return !h.get(); }),
                 figures.end());
-  auto now = figures;  // figures made by listeners start next frame
+  // Figures made by listeners start next frame. The list of this frame's figures is kept between
+  // frames (a call from inside a listener takes its own).
+  static std::vector<Handle<SkeletonAnimation>> scratch;
+  static bool advancing = false;
+  std::vector<Handle<SkeletonAnimation>> nested;
+  const bool outer = !advancing;
+  auto& now = outer ? scratch : nested;
+  now.assign(figures.begin(), figures.end());
+  advancing = true;
   for (auto& h : now) {
     SkeletonAnimation* f = h.get();
     if (!f || !f->isActiveAndEnabled() || f->object().destroyed()) continue;
     f->Advance(dt);
+  }
+  if (outer) {
+    advancing = false;
+    now.clear();
   }
 }
 
@@ -185,16 +197,9 @@ void SkeletonAnimation::CollectDrawItems(const Affine2D& placement, std::vector<
 }
 
 Bounds SkeletonAnimation::GetBounds() const {
-  std::vector<SkeletonDrawItem> items;
-  CollectDrawItems(items);
   Vec3 p = object().transform().position();
-  if (items.empty()) return {p, {}};
-  Vec2 lo = items[0].corners[0], hi = lo;
-  for (const auto& it : items)
-    for (Vec2 c : it.corners) {
-      lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-      hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
+  Vec2 lo, hi;
+  if (!skeleton_ || !skeleton_->PlacedBounds(WorldPlacement(), lo, hi)) return {p, {}};
   return {{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, p.z}, {(hi.x - lo.x) / 2, (hi.y - lo.y) / 2, 0}};
 }
 

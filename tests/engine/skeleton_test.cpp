@@ -434,6 +434,39 @@ TEST_F(SkeletonTest, EventsOncePerRoundWhateverTheFrameLength) {
   }
 }
 
+// A looping animation without events still completes once per round, at the frame the round
+// ends (also on the exact end of a round), and a huge step counts only the last 64 rounds.
+TEST_F(SkeletonTest, LoopWithoutEventsCompletesOncePerRound) {
+  struct Row {
+    float dt;
+    int frames;
+    int completes;
+  };
+  const Row rows[] = {{1.0f / 60, 100, 3}, {0.25f, 7, 3}, {0.5f, 2, 2}, {0.5f, 1, 1}, {0.1f, 4, 0}, {100.0f, 1, 64}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.dt << " x " << r.frames);
+    AnimationState state(Critter());
+    ASSERT_TRUE(state.SetAnimation(0, "touch", true));  // 0.5 s, no events
+    std::vector<std::string> seen;
+    for (int i = 0; i < r.frames; ++i) {
+      std::vector<AnimationNotice> notices;
+      state.Update(r.dt, notices);
+      for (const std::string& d : Describe(notices)) seen.push_back(std::to_string(i) + " " + d);
+    }
+    std::vector<std::string> expected{"0 start touch"};
+    float t = 0;
+    int loops = 0;
+    for (int i = 0; i < r.frames; ++i) {
+      float before = t;
+      t += r.dt;
+      int rounds = static_cast<int>(std::floor(t / 0.5f)) - static_cast<int>(std::floor(before / 0.5f));
+      for (int k = 0; k < std::min(rounds, 64); ++k) expected.push_back(std::to_string(i) + " complete touch " + std::to_string(++loops));
+    }
+    EXPECT_EQ(loops, r.completes);
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 TEST_F(SkeletonTest, SeveralListenersAndDeadOnesAreDropped) {
   SkeletonAnimation* f = Figure("skeletons/critter.json", "swing");
   Object* a = world().CreateObject("ListenerA");
