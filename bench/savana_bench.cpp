@@ -188,8 +188,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // One cycle for the game and its peer: the copy is made from the game's world as it stands, the
 // game runs `frames` frames (each timed on its own; the poses of its kinematic and static bodies
 // are recorded between them), then the copy runs the same frames with the same steps and poses.
+// gameStep and bareStep: the time Box2D's own step took in each (its profile's clock, in ms).
 struct Cycle {
-  double game = 0, bare = 0;
+  double game = 0, bare = 0, gameStep = 0, bareStep = 0;
   int bodies = 0, fixtures = 0, joints = 0, skippedJoints = 0;
 };
 Cycle RunCycle(int frames, BenchStepCounter& counter) {
@@ -209,10 +210,14 @@ Cycle RunCycle(int frames, BenchStepCounter& counter) {
     World::Get().Frame(kDt);
     out.game += Seconds(Clock::now() - t0);
     stepped[size_t(f)] = counter.steps != before;
+    if (stepped[size_t(f)]) out.gameStep += ps.world().GetProfile().step;
     copy.Record(ps.world(), poses[size_t(f)]);
   }
   const auto t0 = Clock::now();
-  for (int f = 0; f < frames; ++f) copy.Replay(poses[size_t(f)], stepped[size_t(f)] != 0, Time::fixedDeltaTime);
+  for (int f = 0; f < frames; ++f) {
+    copy.Replay(poses[size_t(f)], stepped[size_t(f)] != 0, Time::fixedDeltaTime);
+    if (stepped[size_t(f)]) out.bareStep += copy.world().GetProfile().step;
+  }
   out.bare = Seconds(Clock::now() - t0);
   out.bodies = copy.bodyCount();
   out.fixtures = copy.fixtureCount();
@@ -229,7 +234,7 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
   Object* probe = World::Get().CreateObject("BenchStepCounter");
   auto* counter = probe->AddComponent<BenchStepCounter>();
   Frames(1);
-  double game = 0, bare = 0;
+  double game = 0, bare = 0, gameStep = 0, bareStep = 0;
   int64_t frames = 0;
   Cycle last;
   for (auto _ : state) {
@@ -237,6 +242,8 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
     last = RunCycle(kCycleFrames, *counter);
     game += last.game;
     bare += last.bare;
+    gameStep += last.gameStep;
+    bareStep += last.bareStep;
     frames += kCycleFrames;
     state.SetIterationTime(last.game);
   }
@@ -245,6 +252,9 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
   state.counters["bare_us"] = bareUs;
   state.counters["ratio"] = bareUs > 0 ? gameUs / bareUs : 0;
   state.counters["over_us"] = gameUs - bareUs;
+  // Box2D's step inside each, per frame: the rest of game_us is the game's own work.
+  state.counters["game_step_us"] = gameStep / static_cast<double>(frames) * 1e3;
+  state.counters["bare_step_us"] = bareStep / static_cast<double>(frames) * 1e3;
   state.counters["b2_bodies"] = last.bodies;
   state.counters["b2_fixtures"] = last.fixtures;
   state.counters["b2_joints"] = last.joints;
