@@ -88,6 +88,10 @@ bool RenderDevice::InitForWindow(SDL_Window* window) {
 }
 
 void RenderDevice::Shutdown() {
+  // With the renderer gone there is nothing to read: screenshots and pictures find no reader, as
+  // in a run that never drew.
+  ScreenCapture::readFrame = nullptr;
+  Screenshots::writePng = nullptr;
   DrawQueue::Drop();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);

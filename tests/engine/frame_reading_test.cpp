@@ -13,6 +13,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/screenshot.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "support/render_fixture.h"
@@ -137,6 +138,20 @@ TEST_F(FrameReading, ACaptureInTheFrameReadsItAndTheRestOfTheFrameIsDrawnAtOnce)
   ASSERT_FALSE(got.empty());
   EXPECT_GT(PixelAt(got, 10, 10).g, 200);
   EXPECT_EQ(DrawQueue::keptCount(), 0);
+}
+
+// Once the renderer is gone nothing offers frames any more: a later world without one (a test of
+// logic alone, run in the same program) skips its screenshots instead of failing them.
+TEST_F(FrameReading, AfterTheRendererStopsNoFrameIsOfferedToScreenshotsOrCaptures) {
+  MakeCamera();
+  Frames(1);
+  ASSERT_TRUE(Screenshots::writePng);
+  ASSERT_TRUE(ScreenCapture::readFrame);
+  RenderDevice::Shutdown();
+  EXPECT_FALSE(Screenshots::writePng);
+  EXPECT_FALSE(ScreenCapture::readFrame);
+  ASSERT_TRUE(RenderDevice::InitHeadless());
+  EXPECT_TRUE(Screenshots::writePng) << "a new renderer offers its frames again";
 }
 
 }  // namespace
