@@ -190,20 +190,30 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
   const bool refresh = ++refreshClock_ >= kRefreshFrames;
   if (!unknown && !refresh) return;
   const float from = v.top + 1, reach = v.top - v.bottom + 3;
-  // Nothing moves between the looks: they share one placing of the world.
-  Physics2D::QueryRun run;
-  auto look = [&](size_t i) {
-    const float x = static_cast<float>(firstColumn_ + static_cast<long>(i)) * sampleStep_;
-    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, mask);
-    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
-    known_[i] = true;
-  };
+  // The columns to look at, all in one batch of rays: nothing moves between the looks, so they
+  // share one placing of the world and one gathering of the surface's colliders.
+  lookColumns_.clear();
   if (unknown)
     for (size_t i = 0; i < surface_.size(); ++i)
-      if (!known_[i]) look(i);
+      if (!known_[i]) lookColumns_.push_back(i);
   if (refresh) {
     refreshClock_ = 0;
-    for (int k = 0; k < kRefreshBatch; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+    for (int k = 0; k < kRefreshBatch; ++k)
+      lookColumns_.push_back(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+  }
+  lookFrom_.resize(lookColumns_.size());
+  lookHits_.resize(lookColumns_.size());
+  for (size_t k = 0; k < lookColumns_.size(); ++k)
+    lookFrom_[k] = {static_cast<float>(firstColumn_ + static_cast<long>(lookColumns_[k])) * sampleStep_, from};
+  {
+    Physics2D::QueryRun run;
+    Physics2D::RaycastMany(lookFrom_.data(), lookFrom_.size(), {0, -1}, reach, mask, lookHits_.data());
+  }
+  for (size_t k = 0; k < lookColumns_.size(); ++k) {
+    const RaycastHit2D& hit = lookHits_[k];
+    const size_t i = lookColumns_[k];
+    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
+    known_[i] = true;
   }
   // The highest top: a drop above it lands nowhere, without looking for its column.
   highestTop_ = -std::numeric_limits<float>::infinity();

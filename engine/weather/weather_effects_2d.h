@@ -13,6 +13,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/drawable.h"
 #include "engine/weather/weather_effects.h"
 
@@ -130,6 +131,10 @@ class WeatherEffects2D : public Drawable {
   long firstColumn_ = 0, refreshCursor_ = 0;
   int refreshClock_ = 0;     // frames since the last batch of looks again
   float highestTop_ = -1e30f;  // the highest of surface_ (below every drop when there is none)
+  // The batch of columns looked at in a frame and its rays (kept to spare their allocations).
+  std::vector<size_t> lookColumns_;
+  std::vector<Vec2> lookFrom_;
+  std::vector<RaycastHit2D> lookHits_;
   Handle<ParticleSystem> splashes_ps_;
   int splashes_ = 0, bouncesSeen_ = 0, strikes_ = 0, intenseStrikes_ = 0;
 
