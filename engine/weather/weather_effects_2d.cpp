@@ -71,6 +71,11 @@ constexpr int kRefreshBatch = 16;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
+// What the place of a drop that went holds until the gaps are closed (a drop's age is never
+// below 0).
+constexpr float kGone = -std::numeric_limits<float>::infinity();
+bool Gone(const WeatherEffects2D::Drop& d) { return d.age == kGone; }
+
 // A picture centred at c (pixels), its up along `up` (a unit vector in pixels, y down).
 void DrawOriented(Texture* tex, Vec2 c, Vec2 up, float halfWidth, float halfHeight, Color color) {
   if (!tex) return;
@@ -108,6 +113,12 @@ WeatherEffects2D::ViewBox WeatherEffects2D::CurrentView() const {
 }
 
 ParticleSystem* WeatherEffects2D::splashParticles() const { return splashes_ps_.get(); }
+
+void WeatherEffects2D::CloseGaps() const {
+  if (gone_ == 0) return;
+  drops_.erase(std::remove_if(drops_.begin(), drops_.end(), Gone), drops_.end());
+  gone_ = 0;
+}
 
 float WeatherEffects2D::night() const { return 0.5f * (1 - std::cos(2 * kPi * timeOfDay_)); }
 
@@ -151,7 +162,7 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
     resolvedMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
   }
   const int mask = resolvedMask_;
-  if (mask == 0 || drops_.empty()) {
+  if (mask == 0 || liveDrops() == 0) {
     surface_.clear();
     known_.clear();
     surfaceMask_ = mask;
@@ -240,7 +251,7 @@ void WeatherEffects2D::Spawn(const WeatherSettings& s, const ViewBox& v, float d
   int n = static_cast<int>(spawnDebt_);
   spawnDebt_ -= static_cast<float>(n);
   const float height = v.top - v.bottom;
-  for (int i = 0; i < n && static_cast<int>(drops_.size()) < std::max(0, maxDrops); ++i) {
+  for (int i = 0; i < n && static_cast<int>(liveDrops()) < std::max(0, maxDrops); ++i) {
     Drop d;
     d.kind = s.precipitation;
     Vec2 vel;
@@ -372,12 +383,28 @@ void WeatherEffects2D::Simulate(float dt) {
   const PrecipitationType falling = s.precipitation;
   const float windX = wind.x, drift = snowDrift, highest = highestTop_;
   const float lowLimit = v.bottom - 1.5f, leftLimit = v.left - 12, rightLimit = v.right + 12;
+  const bool rainFalls = falling == PrecipitationType::Rain;
   Drop* const all = drops_.data();
   const size_t n = drops_.size();
-  size_t w = 0;
   for (size_t r = 0; r < n; ++r) {
     Drop& d = all[r];
+    if (Gone(d)) continue;
     d.age += dt;
+    if (d.kind == PrecipitationType::Rain && rainFalls && d.fading < 0) {
+      // Rain while it rains, the most of every storm: it falls straight on until it lands (it
+      // never settles) or leaves the view.
+      d.position += d.velocity * dt;
+      d.rotation += d.spin * dt;
+      float top;
+      if (d.position.y <= highest && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
+        Splash({d.position.x, top}, 2, true);
+      } else if (!(d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20)) {
+        continue;
+      }
+      d.age = kGone;
+      ++gone_;
+      continue;
+    }
     bool keep = true;
     if (d.kind != falling && d.fading < 0) d.fading = 0;
     if (d.fading >= 0) {
@@ -422,12 +449,12 @@ void WeatherEffects2D::Simulate(float dt) {
       }
       if (d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20) keep = false;
     }
-    if (keep) {
-      if (w != r) all[w] = d;
-      ++w;
+    if (!keep) {
+      d.age = kGone;
+      ++gone_;
     }
   }
-  drops_.resize(w);
+  if (gone_ * 4 >= drops_.size()) CloseGaps();
 
   size_t c = 0;
   for (size_t r = 0; r < crowns_.size(); ++r) {
@@ -462,6 +489,7 @@ void WeatherEffects2D::Draw(const View& view) {
 
   std::shared_ptr<Texture> rain, snow, hail;
   for (const Drop& d : drops_) {
+    if (Gone(d)) continue;
     const Vec2 c = view.ToPixel({d.position.x, d.position.y, 0});
     const float fade = d.fading >= 0 ? std::max(0.0f, 1 - d.fading / kRetire) : 1;
     switch (d.kind) {
