@@ -71,10 +71,10 @@ constexpr int kRefreshBatch = 16;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
-// What the place of a drop that went holds until the gaps are closed (a drop's age is never
-// below 0).
-constexpr float kGone = -std::numeric_limits<float>::infinity();
-bool Gone(const WeatherEffects2D::Drop& d) { return d.age == kGone; }
+// What the place of a drop that went holds until the gaps are closed (a drop that fades out is
+// gone long before its fading time is endless).
+constexpr float kGone = std::numeric_limits<float>::infinity();
+bool Gone(const WeatherEffects2D::Drop& d) { return d.fading == kGone; }
 
 // A picture centred at c (pixels), its up along `up` (a unit vector in pixels, y down).
 void DrawOriented(Texture* tex, Vec2 c, Vec2 up, float halfWidth, float halfHeight, Color color) {
@@ -383,28 +383,29 @@ void WeatherEffects2D::Simulate(float dt) {
   const PrecipitationType falling = s.precipitation;
   const float windX = wind.x, drift = snowDrift, highest = highestTop_;
   const float lowLimit = v.bottom - 1.5f, leftLimit = v.left - 12, rightLimit = v.right + 12;
-  const bool rainFalls = falling == PrecipitationType::Rain;
+  // The kind of drop that takes the short way: rain while it rains (no kind when it does not).
+  const int straight = falling == PrecipitationType::Rain ? static_cast<int>(PrecipitationType::Rain) : -1;
   Drop* const all = drops_.data();
   const size_t n = drops_.size();
   for (size_t r = 0; r < n; ++r) {
     Drop& d = all[r];
-    if (Gone(d)) continue;
-    d.age += dt;
-    if (d.kind == PrecipitationType::Rain && rainFalls && d.fading < 0) {
+    if (static_cast<int>(d.kind) == straight && d.fading < 0) {
       // Rain while it rains, the most of every storm: it falls straight on until it lands (it
-      // never settles) or leaves the view.
+      // never settles) or leaves the view, and it does not turn (its spin is 0).
+      d.age += dt;
       d.position += d.velocity * dt;
-      d.rotation += d.spin * dt;
       float top;
       if (d.position.y <= highest && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
         Splash({d.position.x, top}, 2, true);
       } else if (!(d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20)) {
         continue;
       }
-      d.age = kGone;
+      d.fading = kGone;
       ++gone_;
       continue;
     }
+    if (Gone(d)) continue;
+    d.age += dt;
     bool keep = true;
     if (d.kind != falling && d.fading < 0) d.fading = 0;
     if (d.fading >= 0) {
@@ -450,7 +451,7 @@ void WeatherEffects2D::Simulate(float dt) {
       if (d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20) keep = false;
     }
     if (!keep) {
-      d.age = kGone;
+      d.fading = kGone;
       ++gone_;
     }
   }
