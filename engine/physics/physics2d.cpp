@@ -187,4 +187,87 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int
   return x;
 }
 
+void Physics2D::RaycastMany(const Vec2* origins, size_t count, Vec2 direction, float distance, int mask,
+                            RaycastHit2D* out) {
+  if (count == 0) return;
+  const float len = direction.Length();
+  if (!(len > 1e-6f) || !std::isfinite(len) || !(distance > 0)) {
+    for (size_t i = 0; i < count; ++i) out[i] = Raycast(origins[i], direction, distance, mask);
+    return;
+  }
+  PhysicsSystem& ps = PhysicsSystem::Get();
+  ps.SyncForQuery();
+  // Every fixture (and child of a chain) a ray of this mask could report.
+  struct Candidate {
+    b2Fixture* fixture;
+    Collider2D* collider;
+    int child;
+    b2AABB box;  // the broad phase's box about it: a ray that misses it misses the shape
+  };
+  std::vector<Candidate> candidates;
+  for (Collider2D* c : ps.colliders()) {
+    if (!LayerMask(mask).Contains(c->object().layer)) continue;
+    for (b2Fixture* f : c->fixtures()) {
+      Collider2D* owner = nullptr;
+      if (!Eligible(f, mask, owner)) continue;
+      const int children = f->GetShape()->GetChildCount();
+      for (int k = 0; k < children; ++k) candidates.push_back({f, owner, k, f->GetAABB(k)});
+    }
+  }
+  const Vec2 dir = direction / len;
+  const float reach = std::min(distance, 1e6f);
+  for (size_t i = 0; i < count; ++i) {
+    const Vec2 origin = origins[i];
+    out[i] = {};
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) continue;
+    b2RayCastInput input;
+    input.p1 = ToB2(origin);
+    input.p2 = ToB2(origin + dir * reach);
+    input.maxFraction = 1;
+    b2AABB span;
+    span.lowerBound = b2Min(input.p1, input.p2);
+    span.upperBound = b2Max(input.p1, input.p2);
+    // Each fixture's own answer, as Box2D's walk of the world would give it; the nearest wins,
+    // a tie the earlier-made collider. A ray from inside a collider (or touching one at its
+    // origin) takes Raycast's own way, and so does one whose nearest hit two shapes of one
+    // collider give alike (at a corner they share): which of them answers is the world's order.
+    bool plain = true, tied = false;
+    const b2Fixture* bestFixture = nullptr;
+    RaycastHit2D best;
+    for (const Candidate& k : candidates) {
+      if (!b2TestOverlap(span, k.box)) continue;
+      if (k.fixture->TestPoint(input.p1)) {
+        plain = false;
+        break;
+      }
+      b2RayCastOutput hit;
+      if (!k.fixture->RayCast(&hit, input, k.child)) continue;
+      const float fraction = hit.fraction;
+      if (!(fraction > 0)) {
+        plain = false;
+        break;
+      }
+      if (bestFixture && fraction == best.fraction && k.collider == best.collider) tied = true;
+      if (!bestFixture || fraction < best.fraction ||
+          (fraction == best.fraction && k.collider->serial() < best.collider->serial())) {
+        tied = false;
+        bestFixture = k.fixture;
+        best.collider = k.collider;
+        best.rigidbody = k.collider->attachedRigidbody();
+        best.point = FromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+        best.normal = FromB2(hit.normal);
+        best.fraction = fraction;
+      }
+    }
+    if (!plain || tied) {
+      out[i] = Raycast(origin, direction, distance, mask);
+      continue;
+    }
+    if (!bestFixture) continue;
+    best.distance = best.fraction * reach;
+    best.fraction = best.distance / reach;
+    out[i] = best;
+  }
+}
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 // order.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/math/vec.h"
@@ -38,6 +39,11 @@ struct Physics2D {
                                               int layerMask = LayerMask::kDefaultRaycastLayers);
   static RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kInfinity,
                               int layerMask = LayerMask::kDefaultRaycastLayers);
+  // Raycast from each of `count` origins with one direction, reach and mask, into out[0..count):
+  // the same answers, with the colliders on the mask's layers gathered once for all the rays
+  // instead of each ray walking past every collider in its way.
+  static void RaycastMany(const Vec2* origins, size_t count, Vec2 direction, float distance, int layerMask,
+                          RaycastHit2D* out);
 
   // Bodies at rest may fall asleep (on by default).
   static void SetSleepingAllowed(bool allowed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -53,6 +54,10 @@ ZV_COMPONENT(ParticleSystem) {
 namespace {
 float Pick(float a, float b) { return b > a ? Random::Range(a, b) : a; }
 
+// What a dead particle's place holds until the gaps are closed (a living one's remaining
+// lifetime is a number, however its owner sets it).
+constexpr float kGone = -std::numeric_limits<float>::infinity();
+
 std::shared_ptr<Texture> SoftDot() {
   static std::shared_ptr<Texture> dot = [] {
     Bitmap img(32, 32);
@@ -85,7 +90,15 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop(bool clear) {
   playing_ = false;
-  if (clear) particles_.clear();
+  if (clear) Clear();
+}
+
+bool ParticleSystem::Gone(const Particle& p) { return p.remainingLifetime == kGone; }
+
+void ParticleSystem::CloseGaps() const {
+  if (gone_ == 0) return;
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), Gone), particles_.end());
+  gone_ = 0;
 }
 
 void ParticleSystem::Emit(int count) { EmitFrom(count, nullptr); }
@@ -94,7 +107,7 @@ void ParticleSystem::Emit(int count, const std::function<Vec3()>& place) { EmitF
 
 void ParticleSystem::EmitFrom(int count, const std::function<Vec3()>* place) {
   // Never more than there is room for, however many are asked for.
-  const int room = std::max(0, maxParticles) - static_cast<int>(particles_.size());
+  const int room = std::max(0, maxParticles) - particleCount();
   count = std::min(count, room);
   if (count <= 0) return;
   // Where the object stands is read once for the whole burst, unless a born particle's handler
@@ -144,16 +157,21 @@ void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0)) return;
-  // Age and move what is alive.
+  // Age and move what is alive; those whose time is up leave their places behind.
   const float g = -9.81f * gravityModifier;
   for (Particle& p : particles_) {
+    if (Gone(p)) continue;
     p.remainingLifetime -= dt;
+    if (p.remainingLifetime <= 0) {
+      p.remainingLifetime = kGone;
+      ++gone_;
+      continue;
+    }
     p.velocity.y += g * dt;
     p.position += p.velocity * dt;
     p.rotation += p.angularVelocity * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.remainingLifetime <= 0; }),
-                   particles_.end());
+  if (gone_ * 4 >= particles_.size()) CloseGaps();
   if (!playing_) return;
   float before = time_;
   time_ += dt;
@@ -182,9 +200,11 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 Bounds ParticleSystem::bounds() const {
-  if (particles_.empty()) return {transform().position(), {}};
-  Vec3 lo = particles_[0].position, hi = lo;
+  auto first = std::find_if_not(particles_.begin(), particles_.end(), Gone);
+  if (first == particles_.end()) return {transform().position(), {}};
+  Vec3 lo = first->position, hi = lo;
   for (const Particle& p : particles_) {
+    if (Gone(p)) continue;
     lo = {std::min(lo.x, p.position.x - p.size / 2), std::min(lo.y, p.position.y - p.size / 2), std::min(lo.z, p.position.z)};
     hi = {std::max(hi.x, p.position.x + p.size / 2), std::max(hi.y, p.position.y + p.size / 2), std::max(hi.z, p.position.z)};
   }
@@ -192,11 +212,12 @@ Bounds ParticleSystem::bounds() const {
 }
 
 void ParticleSystem::Draw(const View& view) {
-  if (particles_.empty()) return;
+  if (particleCount() == 0) return;
   const float ppu = view.pixelsPerUnit();
   std::shared_ptr<Texture> tex = sprite.empty() ? SoftDot() : SpriteCache::Get(sprite, startSize * ppu);
   if (!tex) return;
   for (const Particle& p : particles_) {
+    if (Gone(p)) continue;
     Vec2 c = view.ToPixel(p.position);
     float h = p.size * ppu / 2;
     float a = p.rotation * 3.14159265f / 180;

@@ -57,7 +57,10 @@ class ParticleSystem : public Drawable {
 
   void Play();
   void Stop(bool clear = false);
-  void Clear() { particles_.clear(); }
+  void Clear() {
+    particles_.clear();
+    gone_ = 0;
+  }
   void Emit(int count);
   // The same, each particle born at the point `place` gives instead of within the shape: called
   // once for each after its start values are drawn (the shape's own draws are made all the same),
@@ -65,10 +68,16 @@ class ParticleSystem : public Drawable {
   // once for the burst.
   void Emit(int count, const std::function<Vec3()>& place);
   bool isPlaying() const { return playing_; }
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
-  std::vector<Particle>& mutableParticles() { return particles_; }
+  bool isAlive() const { return playing_ || particles_.size() > gone_; }
+  int particleCount() const { return static_cast<int>(particles_.size() - gone_); }
+  const std::vector<Particle>& particles() const {
+    CloseGaps();
+    return particles_;
+  }
+  std::vector<Particle>& mutableParticles() {
+    CloseGaps();
+    return particles_;
+  }
   float time() const { return time_; }
 
   void Awake() override;
@@ -88,10 +97,17 @@ class ParticleSystem : public Drawable {
   };
   void EmitFrom(int count, const std::function<Vec3()>* place);
   void Spawn(Placement& at, const std::function<Vec3()>* place);
+  // Drops the places of the particles that died, keeping the order of the rest.
+  void CloseGaps() const;
+  static bool Gone(const Particle& p);
   float time_ = 0;
   float emitDebt_ = 0;
   bool playing_ = false;
-  std::vector<Particle> particles_;
+  // The living in the order they were born, and the places of those that died since the gaps
+  // were last closed (closed when they are a quarter of the list, or when the list is asked for):
+  // closing them every frame would move nearly all the living, as the oldest die first.
+  mutable std::vector<Particle> particles_;
+  mutable size_t gone_ = 0;
 };
 
 }  // namespace engine

@@ -71,6 +71,11 @@ constexpr int kRefreshBatch = 16;
 
 float Nan() { return std::numeric_limits<float>::quiet_NaN(); }
 
+// What the place of a drop that went holds until the gaps are closed (a drop that fades out is
+// gone long before its fading time is endless).
+constexpr float kGone = std::numeric_limits<float>::infinity();
+bool Gone(const WeatherEffects2D::Drop& d) { return d.fading == kGone; }
+
 // A picture centred at c (pixels), its up along `up` (a unit vector in pixels, y down).
 void DrawOriented(Texture* tex, Vec2 c, Vec2 up, float halfWidth, float halfHeight, Color color) {
   if (!tex) return;
@@ -108,6 +113,12 @@ WeatherEffects2D::ViewBox WeatherEffects2D::CurrentView() const {
 }
 
 ParticleSystem* WeatherEffects2D::splashParticles() const { return splashes_ps_.get(); }
+
+void WeatherEffects2D::CloseGaps() const {
+  if (gone_ == 0) return;
+  drops_.erase(std::remove_if(drops_.begin(), drops_.end(), Gone), drops_.end());
+  gone_ = 0;
+}
 
 float WeatherEffects2D::night() const { return 0.5f * (1 - std::cos(2 * kPi * timeOfDay_)); }
 
@@ -151,7 +162,7 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
     resolvedMask_ = surfaceLayers.empty() ? 0 : static_cast<int>(LayerMask::GetMask(surfaceLayers));
   }
   const int mask = resolvedMask_;
-  if (mask == 0 || drops_.empty()) {
+  if (mask == 0 || liveDrops() == 0) {
     surface_.clear();
     known_.clear();
     surfaceMask_ = mask;
@@ -190,20 +201,30 @@ void WeatherEffects2D::SampleSurface(const ViewBox& v) {
   const bool refresh = ++refreshClock_ >= kRefreshFrames;
   if (!unknown && !refresh) return;
   const float from = v.top + 1, reach = v.top - v.bottom + 3;
-  // Nothing moves between the looks: they share one placing of the world.
-  Physics2D::QueryRun run;
-  auto look = [&](size_t i) {
-    const float x = static_cast<float>(firstColumn_ + static_cast<long>(i)) * sampleStep_;
-    RaycastHit2D hit = Physics2D::Raycast({x, from}, {0, -1}, reach, mask);
-    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
-    known_[i] = true;
-  };
+  // The columns to look at, all in one batch of rays: nothing moves between the looks, so they
+  // share one placing of the world and one gathering of the surface's colliders.
+  lookColumns_.clear();
   if (unknown)
     for (size_t i = 0; i < surface_.size(); ++i)
-      if (!known_[i]) look(i);
+      if (!known_[i]) lookColumns_.push_back(i);
   if (refresh) {
     refreshClock_ = 0;
-    for (int k = 0; k < kRefreshBatch; ++k) look(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+    for (int k = 0; k < kRefreshBatch; ++k)
+      lookColumns_.push_back(static_cast<size_t>(refreshCursor_++ % static_cast<long>(surface_.size())));
+  }
+  lookFrom_.resize(lookColumns_.size());
+  lookHits_.resize(lookColumns_.size());
+  for (size_t k = 0; k < lookColumns_.size(); ++k)
+    lookFrom_[k] = {static_cast<float>(firstColumn_ + static_cast<long>(lookColumns_[k])) * sampleStep_, from};
+  {
+    Physics2D::QueryRun run;
+    Physics2D::RaycastMany(lookFrom_.data(), lookFrom_.size(), {0, -1}, reach, mask, lookHits_.data());
+  }
+  for (size_t k = 0; k < lookColumns_.size(); ++k) {
+    const RaycastHit2D& hit = lookHits_[k];
+    const size_t i = lookColumns_[k];
+    surface_[i] = hit ? (hit.distance > 0 ? hit.point.y - surfaceDepth : hit.point.y) : Nan();
+    known_[i] = true;
   }
   // The highest top: a drop above it lands nowhere, without looking for its column.
   highestTop_ = -std::numeric_limits<float>::infinity();
@@ -230,7 +251,7 @@ void WeatherEffects2D::Spawn(const WeatherSettings& s, const ViewBox& v, float d
   int n = static_cast<int>(spawnDebt_);
   spawnDebt_ -= static_cast<float>(n);
   const float height = v.top - v.bottom;
-  for (int i = 0; i < n && static_cast<int>(drops_.size()) < std::max(0, maxDrops); ++i) {
+  for (int i = 0; i < n && static_cast<int>(liveDrops()) < std::max(0, maxDrops); ++i) {
     Drop d;
     d.kind = s.precipitation;
     Vec2 vel;
@@ -362,11 +383,28 @@ void WeatherEffects2D::Simulate(float dt) {
   const PrecipitationType falling = s.precipitation;
   const float windX = wind.x, drift = snowDrift, highest = highestTop_;
   const float lowLimit = v.bottom - 1.5f, leftLimit = v.left - 12, rightLimit = v.right + 12;
+  // The kind of drop that takes the short way: rain while it rains (no kind when it does not).
+  const int straight = falling == PrecipitationType::Rain ? static_cast<int>(PrecipitationType::Rain) : -1;
   Drop* const all = drops_.data();
   const size_t n = drops_.size();
-  size_t w = 0;
   for (size_t r = 0; r < n; ++r) {
     Drop& d = all[r];
+    if (static_cast<int>(d.kind) == straight && d.fading < 0) {
+      // Rain while it rains, the most of every storm: it falls straight on until it lands (it
+      // never settles) or leaves the view, and it does not turn (its spin is 0).
+      d.age += dt;
+      d.position += d.velocity * dt;
+      float top;
+      if (d.position.y <= highest && d.velocity.y < 0 && ColumnTop(d.position.x, top) && d.position.y <= top) {
+        Splash({d.position.x, top}, 2, true);
+      } else if (!(d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20)) {
+        continue;
+      }
+      d.fading = kGone;
+      ++gone_;
+      continue;
+    }
+    if (Gone(d)) continue;
     d.age += dt;
     bool keep = true;
     if (d.kind != falling && d.fading < 0) d.fading = 0;
@@ -412,12 +450,12 @@ void WeatherEffects2D::Simulate(float dt) {
       }
       if (d.position.y < lowLimit || d.position.x < leftLimit || d.position.x > rightLimit || d.age > 20) keep = false;
     }
-    if (keep) {
-      if (w != r) all[w] = d;
-      ++w;
+    if (!keep) {
+      d.fading = kGone;
+      ++gone_;
     }
   }
-  drops_.resize(w);
+  if (gone_ * 4 >= drops_.size()) CloseGaps();
 
   size_t c = 0;
   for (size_t r = 0; r < crowns_.size(); ++r) {
@@ -452,6 +490,7 @@ void WeatherEffects2D::Draw(const View& view) {
 
   std::shared_ptr<Texture> rain, snow, hail;
   for (const Drop& d : drops_) {
+    if (Gone(d)) continue;
     const Vec2 c = view.ToPixel({d.position.x, d.position.y, 0});
     const float fade = d.fading >= 0 ? std::max(0.0f, 1 - d.fading / kRetire) : 1;
     switch (d.kind) {

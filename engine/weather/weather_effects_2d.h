@@ -13,6 +13,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vec.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/drawable.h"
 #include "engine/weather/weather_effects.h"
 
@@ -89,7 +90,10 @@ class WeatherEffects2D : public Drawable {
     float age = 0;
     float size = 0.5f;
   };
-  const std::vector<Drop>& drops() const { return drops_; }
+  const std::vector<Drop>& drops() const {
+    CloseGaps();
+    return drops_;
+  }
   const std::vector<Crown>& crowns() const { return crowns_; }
   int splashCount() const { return splashes_; }
   int bounceCount() const { return bouncesSeen_; }
@@ -118,7 +122,14 @@ class WeatherEffects2D : public Drawable {
   void Lightning(const WeatherSettings& s, const ViewBox& v, float dt);
   void Strike(const WeatherSettings& s, const ViewBox& v);
 
-  std::vector<Drop> drops_;
+  // Drops the places of the drops that went, keeping the order of the rest.
+  void CloseGaps() const;
+  size_t liveDrops() const { return drops_.size() - gone_; }
+  // The drops in the order they were born, and the places of those that went since the gaps were
+  // last closed (closed when they are a quarter of the list, or when the list is asked for):
+  // closing them every frame would move nearly all the rest, as the oldest land first.
+  mutable std::vector<Drop> drops_;
+  mutable size_t gone_ = 0;
   std::vector<Crown> crowns_;
   float spawnDebt_ = 0;
   int surfaceMask_ = 0;
@@ -130,6 +141,10 @@ class WeatherEffects2D : public Drawable {
   long firstColumn_ = 0, refreshCursor_ = 0;
   int refreshClock_ = 0;     // frames since the last batch of looks again
   float highestTop_ = -1e30f;  // the highest of surface_ (below every drop when there is none)
+  // The batch of columns looked at in a frame and its rays (kept to spare their allocations).
+  std::vector<size_t> lookColumns_;
+  std::vector<Vec2> lookFrom_;
+  std::vector<RaycastHit2D> lookHits_;
   Handle<ParticleSystem> splashes_ps_;
   int splashes_ = 0, bouncesSeen_ = 0, strikes_ = 0, intenseStrikes_ = 0;
 

@@ -403,6 +403,39 @@ TEST_F(PhysicsTest, TheNearestHitIsTheFirstOfAllHits) {
             EXPECT_EQ(one.normal.x, first.normal.x);
             EXPECT_EQ(one.normal.y, first.normal.y);
           }
+  // Rays of one direction, reach and mask cast together answer as each cast alone, the rays
+  // that start inside a collider or miss everything among them; lines of segments and concave
+  // outlines (made of several shapes) too.
+  Object* ridge = world().CreateObject("Ridge");
+  ridge->layer = 8;
+  ridge->AddComponent<EdgeCollider2D>()->points = {{-7, -2}, {-4, -1}, {-2, -3}, {1, -2.5f}};
+  Object* hook = world().CreateObject("Hook");
+  hook->transform().SetPosition({3, -2, 0});
+  hook->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {2, 0}, {2, 2}, {1.5f, 2}, {1.5f, 0.5f}, {0, 0.5f}};
+  Steps(1);
+  std::vector<Vec2> origins;
+  for (float x = -8; x <= 8; x += 1.25f)
+    for (float y = -5; y <= 5; y += 1.0f) origins.push_back({x, y});
+  origins.push_back({0, 3.75f});  // on the ball's top
+  std::vector<RaycastHit2D> many(origins.size());
+  for (Vec2 d : dirs)
+    for (float r : reaches)
+      for (int m : masks) {
+        Physics2D::RaycastMany(origins.data(), origins.size(), d, r, m, many.data());
+        for (size_t i = 0; i < origins.size(); ++i) {
+          const RaycastHit2D one = Physics2D::Raycast(origins[i], d, r, m);
+          SCOPED_TRACE(std::to_string(origins[i].x) + "," + std::to_string(origins[i].y) + " dir " + std::to_string(d.x) +
+                       "," + std::to_string(d.y) + " reach " + std::to_string(r) + " mask " + std::to_string(m));
+          ASSERT_EQ(many[i].collider, one.collider);
+          EXPECT_EQ(many[i].rigidbody, one.rigidbody);
+          EXPECT_EQ(many[i].distance, one.distance);
+          EXPECT_EQ(many[i].fraction, one.fraction);
+          EXPECT_EQ(many[i].point.x, one.point.x);
+          EXPECT_EQ(many[i].point.y, one.point.y);
+          EXPECT_EQ(many[i].normal.x, one.normal.x);
+          EXPECT_EQ(many[i].normal.y, one.normal.y);
+        }
+      }
   // The table reaches both answers often enough to mean something.
   EXPECT_GT(hits, checked / 4);
   EXPECT_LT(hits, checked);

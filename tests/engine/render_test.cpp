@@ -370,6 +370,66 @@ TEST_F(Render, ParticlesPlacedByTheCallerDrawLikeOnesMovedAfterBirth) {
   }
 }
 
+// Particles of different lifetimes die out of their birth order: those left are every frame the
+// ones a plain list would keep (aged, moved, the dead taken out), in their order, however long
+// the places of the dead are kept before they are given up.
+TEST_F(Render, ParticlesThatDieLeaveTheLivingInTheirOrder) {
+  Object* o = world().CreateObject("spray");
+  auto* p = o->AddComponent<ParticleSystem>();
+  p->rateOverTime = 90;
+  p->startLifetime = 0.1f;
+  p->startLifetimeMax = 0.6f;
+  p->startSpeed = 1;
+  p->startSpeedMax = 4;
+  p->angularVelocityMax = 50;
+  p->gravityModifier = 0.7f;
+  p->shapeAngle = 60;
+  std::vector<Particle> plain;
+  p->onParticleBorn = [&plain](Particle& q) { plain.push_back(q); };
+  Random::Seed(11);
+  auto same = [&](const char* what, int frame) {
+    SCOPED_TRACE(std::string(what) + " frame " + std::to_string(frame));
+    ASSERT_EQ(p->particleCount(), static_cast<int>(plain.size()));
+    // The box about them sees the living only.
+    const Bounds b = p->bounds();
+    if (plain.empty()) return;
+    Vec3 lo = plain[0].position, hi = lo;
+    for (const Particle& q : plain) {
+      lo = {std::min(lo.x, q.position.x - q.size / 2), std::min(lo.y, q.position.y - q.size / 2), std::min(lo.z, q.position.z)};
+      hi = {std::max(hi.x, q.position.x + q.size / 2), std::max(hi.y, q.position.y + q.size / 2), std::max(hi.z, q.position.z)};
+    }
+    EXPECT_EQ(b.center, (lo + hi) * 0.5f);
+    EXPECT_EQ(b.extents, (hi - lo) * 0.5f);
+  };
+  const float dt = 1.0f / 60;
+  for (int frame = 0; frame < 150; ++frame) {
+    for (Particle& q : plain) {
+      q.remainingLifetime -= dt;
+      q.velocity.y += -9.81f * p->gravityModifier * dt;
+      q.position += q.velocity * dt;
+      q.rotation += q.angularVelocity * dt;
+    }
+    plain.erase(std::remove_if(plain.begin(), plain.end(), [](const Particle& q) { return q.remainingLifetime <= 0; }),
+                plain.end());
+    if (frame == 100) p->Stop();  // the rest die out
+    p->Simulate(dt);
+    same("count", frame);
+    if (frame % 7 == 0) {
+      // The list itself, asked for now and then (in between, the places of the dead may stay).
+      const auto& list = p->particles();
+      ASSERT_EQ(list.size(), plain.size());
+      for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(list[i].position, plain[i].position) << frame << " " << i;
+        EXPECT_EQ(list[i].velocity, plain[i].velocity) << frame << " " << i;
+        EXPECT_EQ(list[i].rotation, plain[i].rotation) << frame << " " << i;
+        EXPECT_EQ(list[i].remainingLifetime, plain[i].remainingLifetime) << frame << " " << i;
+      }
+    }
+  }
+  EXPECT_TRUE(plain.empty());
+  EXPECT_FALSE(p->isAlive());
+}
+
 // Passes run in their order every frame; one added while the passes run (or between frames)
 // takes its place from the next frame on, for the screen and for each camera.
 TEST_F(Render, PassesAddedLaterRunInTheirOrderFromTheNextFrame) {

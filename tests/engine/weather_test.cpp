@@ -297,6 +297,82 @@ TEST_F(WeatherTest, TheSameSeedFallsTheSameWay) {
 
 class WeatherRenderTest : public testing_support::RenderTest {};
 
+// Asks for the weather's drops late in every frame, before the frame is drawn.
+class DropsAskedForLate : public Component {
+ public:
+  WeatherEffects2D* weather = nullptr;
+  void LateUpdate() override {
+    if (weather) weather->drops();
+  }
+};
+ZV_COMPONENT(DropsAskedForLate) {}
+
+// Drops that land, melt or fade out leave the rest in their order: a weather whose list is asked
+// for in every frame before it is drawn (its gaps closed at once) and one asked only now and then
+// fall, splash, stop at their cap and draw the same, through rain, snow, hail and rain again.
+// With the game's own drawings of drops, crowns and droplets.
+class WeatherDrawnTest : public testing_support::RenderTest {
+ protected:
+  WeatherDrawnTest() : RenderTest(testing_support::GameAssets(), 320, 180) {}
+};
+
+TEST_F(WeatherDrawnTest, DropsThatGoLeaveTheRestInTheirOrder) {
+  struct Seen {
+    std::vector<float> drops;
+    std::vector<uint8_t> pixels;
+    int splashes = 0, bounces = 0;
+  };
+  auto run = [&](bool everyFrame) {
+    world().Reset();
+    WeatherEffects::Reset();
+    MakeCamera(Color{0.6f, 0.8f, 1, 1});
+    Object* sea = world().CreateObject("Sea");
+    sea->layer = 9;
+    sea->transform().SetPosition({0, -3.5f, 0});
+    auto* box = sea->AddComponent<BoxCollider2D>();
+    box->size = {24, 1.5f};
+    box->isTrigger = true;
+    Random::Seed(99);
+    auto* w = world().CreateObject("WeatherEffects2D")->AddComponent<WeatherEffects2D>();
+    w->maxDrops = 150;  // reached in the heavy rain
+    if (everyFrame) w->object().AddComponent<DropsAskedForLate>()->weather = w;
+    const PrecipitationType kinds[] = {PrecipitationType::Rain, PrecipitationType::Snow, PrecipitationType::Hail,
+                                       PrecipitationType::Rain};
+    std::vector<Seen> seen;
+    for (PrecipitationType kind : kinds) {
+      WeatherEffects::SetPrecipitation(kind);
+      WeatherEffects::SetPrecipitationIntensity(1);
+      for (int f = 0; f < 75; ++f) {
+        Frames(1);
+        if (f % 25 != 24) continue;
+        Seen s;
+        for (const auto& d : w->drops()) {
+          s.drops.insert(s.drops.end(), {static_cast<float>(d.kind), d.position.x, d.position.y, d.velocity.x, d.velocity.y,
+                                         d.age, d.settled, d.fading, d.rotation});
+        }
+        s.pixels = Frame().rgba;
+        s.splashes = w->splashCount();
+        s.bounces = w->bounceCount();
+        seen.push_back(std::move(s));
+      }
+    }
+    return seen;
+  };
+  const auto closedAtOnce = run(true);
+  const auto closedLater = run(false);
+  ASSERT_EQ(closedAtOnce.size(), closedLater.size());
+  for (size_t i = 0; i < closedAtOnce.size(); ++i) {
+    SCOPED_TRACE("look " + std::to_string(i));
+    EXPECT_FALSE(closedAtOnce[i].drops.empty());
+    EXPECT_EQ(closedAtOnce[i].drops, closedLater[i].drops);
+    EXPECT_TRUE(closedAtOnce[i].pixels == closedLater[i].pixels);
+    EXPECT_EQ(closedAtOnce[i].splashes, closedLater[i].splashes);
+    EXPECT_EQ(closedAtOnce[i].bounces, closedLater[i].bounces);
+  }
+  EXPECT_GT(closedAtOnce.back().splashes, 100);
+  EXPECT_GT(closedAtOnce.back().bounces, 0);
+}
+
 TEST_F(WeatherRenderTest, AStormDarkensTheViewAndAFlashLightsItUp) {
   MakeCamera(Color{0.6f, 0.8f, 1, 1});
   auto* w = world().CreateObject("WeatherEffects2D")->AddComponent<WeatherEffects2D>();
