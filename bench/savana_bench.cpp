@@ -111,7 +111,14 @@ Vec2 DropPoint(int i, int count, Vec2 boat) {
   return {left + col * 4 + (static_cast<int>(row) % 2) * 1.5f, boat.y + 3 + row * 3};
 }
 
-// `count` more animals made from the templates, carried to their drop points and let go.
+// `count` more animals made from the templates, carried to their drop points and let go. Carried
+// from its template's place, an animal is kept inside the view by the drag: a drop point beyond
+// the view's side becomes a point on its edge. For a few animals that is a few more on the edges;
+// a herd larger than the default one would start as piles of a hundred animals on the same spots
+// (a quarter of a million contacts in one step at 1000 animals, whose memory Box2D keeps and hands
+// out again, scattered, for the rest of the run, slowing every later step of the game's world but
+// not of its fresh copy). So each animal of a big herd is put at its drop point first and picked
+// up there: beyond the view's side the drag lets it go where it is carried, as in every re-drop.
 std::vector<Handle<Object>> DropExtraAnimals(int count = kExtraBodies) {
   World& w = World::Get();
   std::vector<Handle<Object>> made;
@@ -120,7 +127,11 @@ std::vector<Handle<Object>> DropExtraAnimals(int count = kExtraBodies) {
   Frames(1);  // their Start runs
   const Vec2 boat = BoatPosition();
   for (size_t i = 0; i < made.size(); ++i)
-    if (Object* o = made[i].get()) Carry(*o, DropPoint(static_cast<int>(i), count, boat));
+    if (Object* o = made[i].get()) {
+      const Vec2 at = DropPoint(static_cast<int>(i), count, boat);
+      if (count > kExtraBodies) o->transform().SetPosition({at.x, at.y, o->transform().position().z});
+      Carry(*o, at);
+    }
   return made;
 }
 
