@@ -187,11 +187,17 @@ void SetWeather(int weather) {
   commands->SetCurrentWeather(weather == 1 ? zoravel::WeatherStatus::Rain : zoravel::WeatherStatus::Lightning);
 }
 
-// Counts the game's fixed steps, so that the copy steps in the same frames.
+// Counts the game's fixed steps, so that the copy steps in the same frames, and reads what the
+// game's fixed updates put on its bodies for the step (made last, it runs after them).
 class BenchStepCounter : public Component {
  public:
   int steps = 0;
-  void FixedUpdate() override { ++steps; }
+  std::vector<bench_support::SourcePush> pushes;
+  void FixedUpdate() override {
+    ++steps;
+    pushes.clear();
+    bench_support::ReadPushes(PhysicsSystem::Get().world(), pushes);
+  }
 };
 ZV_COMPONENT(BenchStepCounter) {}
 
@@ -235,7 +241,8 @@ Cycle RunCycle(int frames, BenchStepCounter& counter) {
       out.gameContacts += ps.world().GetContactCount();
       ++out.steps;
     }
-    copy.Record(ps.world(), poses[size_t(f)]);
+    if (!stepped[size_t(f)]) counter.pushes.clear();
+    copy.Record(ps.world(), counter.pushes, poses[size_t(f)]);
   }
   const auto t0 = Clock::now();
   for (int f = 0; f < frames; ++f) {
