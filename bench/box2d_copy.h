@@ -1,8 +1,9 @@
 // A bare Box2D copy of the game's physics world, for the benches' peers: every body, fixture,
 // shape, filter, flag, sensor, mass and joint as they stand when the copy is made, the same layer
 // matrix as a contact filter, and a replay of how the game moved its kinematic and static bodies
-// step by step (recorded from the game's own world), so that the copy does the same work as the
-// game's physics without anything of the engine around it.
+// and of the forces it put on its dynamic ones, step by step (recorded from the game's own world),
+// so that the copy does the same work as the game's physics without anything of the engine around
+// it.
 #pragma once
 
 #include <box2d/box2d.h>
