@@ -1,8 +1,9 @@
 // A bare Box2D copy of the game's physics world, for the benches' peers: every body, fixture,
 // shape, filter, flag, sensor, mass and joint as they stand when the copy is made, the same layer
 // matrix as a contact filter, and a replay of how the game moved its kinematic and static bodies
-// step by step (recorded from the game's own world), so that the copy does the same work as the
-// game's physics without anything of the engine around it.
+// and of the forces it put on its dynamic ones, step by step (recorded from the game's own world),
+// so that the copy does the same work as the game's physics without anything of the engine around
+// it.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -34,7 +35,54 @@ struct Pose {
   b2Vec2 position;
   float angle;
 };
-using FrameRecord = std::vector<Pose>;
+// The force and turning force the game had put on one of its bodies for a step (the sea's lift and
+// drag): Box2D keeps them on the body until its step and offers no way to read them, so they are
+// read from its members, whose names the explicit instantiations below give us.
+struct Push {
+  uint32_t body;  // index in the copy
+  b2Vec2 force;
+  float torque;
+};
+struct FrameRecord {
+  std::vector<Pose> poses;
+  std::vector<Push> pushes;
+};
+// A body of the game's world with what was put on it, as seen just before the step.
+struct SourcePush {
+  const b2Body* body;
+  b2Vec2 force;
+  float torque;
+};
+
+namespace detail {
+struct BodyForce {
+  using type = b2Vec2 b2Body::*;
+  friend type MemberOf(BodyForce);
+};
+struct BodyTorque {
+  using type = float b2Body::*;
+  friend type MemberOf(BodyTorque);
+};
+template <class Tag, typename Tag::type M>
+struct NameMember {
+  friend typename Tag::type MemberOf(Tag) { return M; }
+};
+template struct NameMember<BodyForce, &b2Body::m_force>;
+template struct NameMember<BodyTorque, &b2Body::m_torque>;
+}  // namespace detail
+
+// What the game has put on its dynamic bodies for the coming step (call it after its fixed
+// updates, before its step).
+inline void ReadPushes(b2World& source, std::vector<SourcePush>& out) {
+  const auto force = MemberOf(detail::BodyForce{});
+  const auto torque = MemberOf(detail::BodyTorque{});
+  for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_dynamicBody) continue;
+    const b2Vec2 f = b->*force;
+    const float t = b->*torque;
+    if (f.x != 0 || f.y != 0 || t != 0) out.push_back({b, f, t});
+  }
+}
 
 class Box2DCopy {
  public:
@@ -102,21 +150,27 @@ class Box2DCopy {
   int jointCount() const { return joints_; }
   int skippedJoints() const { return skippedJoints_; }
 
-  // The poses of the source's non-dynamic bodies that are in the copy, after one game frame.
-  void Record(b2World& source, FrameRecord& out) const {
-    out.clear();
+  // The poses of the source's non-dynamic bodies that are in the copy, after one game frame, and
+  // what the game put on its dynamic bodies for that frame's step (read by ReadPushes).
+  void Record(b2World& source, const std::vector<SourcePush>& pushes, FrameRecord& out) const {
+    out.poses.clear();
+    out.pushes.clear();
     for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
       if (b->GetType() == b2_dynamicBody) continue;
       auto it = index_.find(b);
-      if (it != index_.end()) out.push_back({it->second, b->GetType(), b->GetPosition(), b->GetAngle()});
+      if (it != index_.end()) out.poses.push_back({it->second, b->GetType(), b->GetPosition(), b->GetAngle()});
+    }
+    for (const SourcePush& p : pushes) {
+      auto it = index_.find(p.body);
+      if (it != index_.end()) out.pushes.push_back({it->second, p.force, p.torque});
     }
   }
 
   // Moves the copy's bodies as the game moved them in this frame (static ones placed, kinematic
-  // ones given the velocity that takes them there within the step, far moves placed), then steps
-  // when the frame has a step.
-  void Replay(const FrameRecord& poses, bool step, float dt) {
-    for (const Pose& p : poses) {
+  // ones given the velocity that takes them there within the step, far moves placed), puts the
+  // game's forces on its dynamic bodies, then steps when the frame has a step.
+  void Replay(const FrameRecord& record, bool step, float dt) {
+    for (const Pose& p : record.poses) {
       b2Body* b = copies_[p.body];
       if (b->GetType() != p.type) b->SetType(p.type);
       const bool moved = !(b->GetPosition() == p.position) || b->GetAngle() != p.angle;
@@ -136,7 +190,14 @@ class Box2DCopy {
         b->SetAwake(true);
       }
     }
-    if (step) world_->Step(dt, 8, 3);
+    if (!step) return;
+    for (const Push& p : record.pushes) {
+      b2Body* b = copies_[p.body];
+      if (b->GetType() != b2_dynamicBody) continue;
+      b->ApplyForceToCenter(p.force, true);
+      b->ApplyTorque(p.torque, true);
+    }
+    world_->Step(dt, 8, 3);
   }
 
  private:

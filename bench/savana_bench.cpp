@@ -6,7 +6,9 @@
 //   SavanaHerdInPlay/<animals>/<weather>  that many animals dropped around and above the boat
 //       (bumping, floating, climbing out; picked up and dropped again every 2.5 s so that they keep
 //       falling), weather 0 clear, 1 rain, 2 rain with lightning. Counters: game_us and bare_us per
-//       frame, their ratio, over the same frames of the same cycles, taken in turns.
+//       frame, their ratio, over the same frames of the same cycles, taken in turns; Box2D's own
+//       step in each (game_step_us, bare_step_us), its contacts after a step (game_contacts,
+//       bare_contacts) and the bodies awake at the end (b2_awake, bare_awake).
 //   SavanaHerdStacked  the level's own eight animals stacked on the boat, every body asleep.
 //   SavanaFrameRendered1080p, SavanaFrameRenderedOpenGL1080p  the herd in play drawn by the
 //       software renderer and by OpenGL (where there is a display: run under xvfb-run for llvmpipe).
@@ -109,7 +111,14 @@ Vec2 DropPoint(int i, int count, Vec2 boat) {
   return {left + col * 4 + (static_cast<int>(row) % 2) * 1.5f, boat.y + 3 + row * 3};
 }
 
-// `count` more animals made from the templates, carried to their drop points and let go.
+// `count` more animals made from the templates, carried to their drop points and let go. Carried
+// from its template's place, an animal is kept inside the view by the drag: a drop point beyond
+// the view's side becomes a point on its edge. For a few animals that is a few more on the edges;
+// a herd larger than the default one would start as piles of a hundred animals on the same spots
+// (a quarter of a million contacts in one step at 1000 animals, whose memory Box2D keeps and hands
+// out again, scattered, for the rest of the run, slowing every later step of the game's world but
+// not of its fresh copy). So each animal of a big herd is put at its drop point first and picked
+// up there: beyond the view's side the drag lets it go where it is carried, as in every re-drop.
 std::vector<Handle<Object>> DropExtraAnimals(int count = kExtraBodies) {
   World& w = World::Get();
   std::vector<Handle<Object>> made;
@@ -118,7 +127,11 @@ std::vector<Handle<Object>> DropExtraAnimals(int count = kExtraBodies) {
   Frames(1);  // their Start runs
   const Vec2 boat = BoatPosition();
   for (size_t i = 0; i < made.size(); ++i)
-    if (Object* o = made[i].get()) Carry(*o, DropPoint(static_cast<int>(i), count, boat));
+    if (Object* o = made[i].get()) {
+      const Vec2 at = DropPoint(static_cast<int>(i), count, boat);
+      if (count > kExtraBodies) o->transform().SetPosition({at.x, at.y, o->transform().position().z});
+      Carry(*o, at);
+    }
   return made;
 }
 
@@ -174,11 +187,17 @@ void SetWeather(int weather) {
   commands->SetCurrentWeather(weather == 1 ? zoravel::WeatherStatus::Rain : zoravel::WeatherStatus::Lightning);
 }
 
-// Counts the game's fixed steps, so that the copy steps in the same frames.
+// Counts the game's fixed steps, so that the copy steps in the same frames, and reads what the
+// game's fixed updates put on its bodies for the step (made last, it runs after them).
 class BenchStepCounter : public Component {
  public:
   int steps = 0;
-  void FixedUpdate() override { ++steps; }
+  std::vector<bench_support::SourcePush> pushes;
+  void FixedUpdate() override {
+    ++steps;
+    pushes.clear();
+    bench_support::ReadPushes(PhysicsSystem::Get().world(), pushes);
+  }
 };
 ZV_COMPONENT(BenchStepCounter) {}
 
@@ -188,11 +207,18 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // One cycle for the game and its peer: the copy is made from the game's world as it stands, the
 // game runs `frames` frames (each timed on its own; the poses of its kinematic and static bodies
 // are recorded between them), then the copy runs the same frames with the same steps and poses.
-// gameStep and bareStep: the time Box2D's own step took in each (its profile's clock, in ms).
+// gameStep and bareStep: the time Box2D's own step took in each (its profile's clock, in ms);
+// gameContacts and bareContacts: Box2D's contacts after each step, summed; gameAwake and bareAwake:
+// the bodies that move (not static) and are awake in each world at the end.
 struct Cycle {
-  double game = 0, bare = 0, gameStep = 0, bareStep = 0;
-  int bodies = 0, fixtures = 0, joints = 0, skippedJoints = 0;
+  double game = 0, bare = 0, gameStep = 0, bareStep = 0, gameContacts = 0, bareContacts = 0;
+  int bodies = 0, fixtures = 0, joints = 0, skippedJoints = 0, gameAwake = 0, bareAwake = 0, steps = 0;
 };
+int AwakeBodies(b2World& w) {
+  int n = 0;
+  for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) n += b->GetType() != b2_staticBody && b->IsAwake();
+  return n;
+}
 Cycle RunCycle(int frames, BenchStepCounter& counter) {
   PhysicsSystem& ps = PhysicsSystem::Get();
   Physics2D::SyncTransforms();  // what the game's next step does first
@@ -210,15 +236,25 @@ Cycle RunCycle(int frames, BenchStepCounter& counter) {
     World::Get().Frame(kDt);
     out.game += Seconds(Clock::now() - t0);
     stepped[size_t(f)] = counter.steps != before;
-    if (stepped[size_t(f)]) out.gameStep += ps.world().GetProfile().step;
-    copy.Record(ps.world(), poses[size_t(f)]);
+    if (stepped[size_t(f)]) {
+      out.gameStep += ps.world().GetProfile().step;
+      out.gameContacts += ps.world().GetContactCount();
+      ++out.steps;
+    }
+    if (!stepped[size_t(f)]) counter.pushes.clear();
+    copy.Record(ps.world(), counter.pushes, poses[size_t(f)]);
   }
   const auto t0 = Clock::now();
   for (int f = 0; f < frames; ++f) {
     copy.Replay(poses[size_t(f)], stepped[size_t(f)] != 0, Time::fixedDeltaTime);
-    if (stepped[size_t(f)]) out.bareStep += copy.world().GetProfile().step;
+    if (stepped[size_t(f)]) {
+      out.bareStep += copy.world().GetProfile().step;
+      out.bareContacts += copy.world().GetContactCount();
+    }
   }
   out.bare = Seconds(Clock::now() - t0);
+  out.gameAwake = AwakeBodies(ps.world());
+  out.bareAwake = AwakeBodies(copy.world());
   out.bodies = copy.bodyCount();
   out.fixtures = copy.fixtureCount();
   out.joints = copy.jointCount();
@@ -234,8 +270,8 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
   Object* probe = World::Get().CreateObject("BenchStepCounter");
   auto* counter = probe->AddComponent<BenchStepCounter>();
   Frames(1);
-  double game = 0, bare = 0, gameStep = 0, bareStep = 0;
-  int64_t frames = 0;
+  double game = 0, bare = 0, gameStep = 0, bareStep = 0, gameContacts = 0, bareContacts = 0;
+  int64_t frames = 0, steps = 0;
   Cycle last;
   for (auto _ : state) {
     if (!herd.empty()) Redrop(herd);
@@ -244,6 +280,9 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
     bare += last.bare;
     gameStep += last.gameStep;
     bareStep += last.bareStep;
+    gameContacts += last.gameContacts;
+    steps += last.steps;
+    bareContacts += last.bareContacts;
     frames += kCycleFrames;
     state.SetIterationTime(last.game);
   }
@@ -255,6 +294,13 @@ void TimeCycles(benchmark::State& state, const std::vector<Handle<Object>>& herd
   // Box2D's step inside each, per frame: the rest of game_us is the game's own work.
   state.counters["game_step_us"] = gameStep / static_cast<double>(frames) * 1e3;
   state.counters["bare_step_us"] = bareStep / static_cast<double>(frames) * 1e3;
+  // Box2D's contacts after a step in each world, and the bodies awake in each at the end of the
+  // last cycle: the two worlds should do the same work.
+  const double perStep = steps > 0 ? 1.0 / static_cast<double>(steps) : 0;
+  state.counters["game_contacts"] = gameContacts * perStep;
+  state.counters["bare_contacts"] = bareContacts * perStep;
+  state.counters["b2_awake"] = last.gameAwake;
+  state.counters["bare_awake"] = last.bareAwake;
   state.counters["b2_bodies"] = last.bodies;
   state.counters["b2_fixtures"] = last.fixtures;
   state.counters["b2_joints"] = last.joints;
