@@ -193,9 +193,9 @@ bool WaterEntries::See(const engine::Collider2D& collider, bool asleep, const Mo
   if (e->step != step_ - 1) e->segments.clear();
   e->step = step_;
   if (asleep) return true;
-  e->outline.Read(collider);  // a shape it does not know covers nothing
-  // Back to where the step began: the physics turned and moved it by its new velocities.
-  e->outline.Move(motion.centre, -motion.radiansPerSecond * motion.seconds, motion.velocity * -motion.seconds);
+  // Back to where the step began: the physics turned and moved it by its new velocities. A shape
+  // it does not know covers nothing.
+  e->outline.ReadMoved(collider, motion.centre, -motion.radiansPerSecond * motion.seconds, motion.velocity * -motion.seconds);
   Covered(e->outline, surface, covered_);
   std::set_difference(covered_.begin(), covered_.end(), e->segments.begin(), e->segments.end(), std::back_inserter(entered));
   e->segments.swap(covered_);
