@@ -235,7 +235,8 @@ void Water::UpdateColliders() {
 }
 
 void Water::SplashWhereEntered(engine::Collider2D& hit) {
-  if (!created() || entries_.SeenInThisStep(hit)) return;  // in two of the sea's triggers
+  size_t at;
+  if (!created() || !entries_.Find(hit, at)) return;  // in two of the sea's triggers
   engine::Object& other = hit.object();
   auto* body = other.GetComponent<engine::Rigidbody2D>();
   if (!body) return;
@@ -245,7 +246,8 @@ void Water::SplashWhereEntered(engine::Collider2D& hit) {
   motion.velocity = body->velocity();
   motion.radiansPerSecond = body->angularVelocity() * 3.14159265f / 180.0f;
   motion.seconds = engine::Time::fixedDeltaTime;
-  if (!entries_.See(hit, asleep, motion, surface, entered_) || entered_.empty()) return;
+  entries_.See(at, hit, asleep, motion, surface, entered_);
+  if (entered_.empty()) return;
   const float velocity = body->velocity().y * body->mass / 500.0f;
   std::optional<int> position;
   if (auto* def = other.GetComponent<WaterSoundDefinition>()) position = def->SplashSoundPosition;
