@@ -149,18 +149,6 @@ int WaterSurface::NodeIndexAt(float xpos) const {
   return index;
 }
 
-float WaterSurface::HeightAt(float x) const {
-  if (empty() || !(x >= xpositions.front()) || !(x <= xpositions.back()) || meshWidth <= 0) return baseheight;
-  const float f = (x - xpositions.front()) / meshWidth;
-  int i = static_cast<int>(f);
-  if (i > nodeCount() - 2) i = nodeCount() - 2;
-  if (i < 0) i = 0;
-  const size_t k = static_cast<size_t>(i);
-  float t = (x - xpositions[k]) / (xpositions[k + 1] - xpositions[k]);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return ypositions[k] + (ypositions[k + 1] - ypositions[k]) * t;
-}
-
 bool WaterSurface::Push(float xpos, float velocity) {
   waveSplashed = true;
   int index = NodeIndexAt(xpos);
