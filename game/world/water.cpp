@@ -164,10 +164,13 @@ void Water::Update() {
   Water* r = rightWater.get();
   surface.Step(l && l->created() ? &l->surface : nullptr, r && r->created() ? &r->surface : nullptr, &lineHeights_);
   if (engine::LineRenderer* line = waterLine.get()) {
-    const int N = surface.nodeCount();
-    if (line->positionCount() != N) line->SetPositionCount(N);
-    for (int i = 0; i < N; ++i)
-      line->SetPosition(i, {surface.xpositions[static_cast<size_t>(i)], lineHeights_[static_cast<size_t>(i)], z});
+    // The line's points written in one go.
+    const size_t N = surface.xpositions.size();
+    if (line->positions.size() != N) line->positions.resize(N);
+    Vec3* const q = line->positions.data();
+    const float* const x = surface.xpositions.data();
+    const float* const h = lineHeights_.data();
+    for (size_t i = 0; i < N; ++i) q[i] = {x[i], h[i], z};
   }
   UpdateMeshes();
   UpdateColliders();
