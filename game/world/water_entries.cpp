@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/physics/collider2d.h"
 
@@ -213,7 +212,18 @@ void WaterEntries::See(size_t at, const engine::Collider2D& collider, bool aslee
   // it does not know covers nothing.
   e->outline.ReadMoved(collider, motion.centre, -motion.radiansPerSecond * motion.seconds, motion.velocity * -motion.seconds);
   Covered(e->outline, surface, covered_);
-  std::set_difference(covered_.begin(), covered_.end(), e->segments.begin(), e->segments.end(), std::back_inserter(entered));
+  // The segments it is in and was not in: both lists ascending, walked side by side (most steps a
+  // body stays in the same segments and nothing is written).
+  const long long *now = covered_.data(), *const nowEnd = now + covered_.size();
+  const long long *was = e->segments.data(), *const wasEnd = was + e->segments.size();
+  while (now != nowEnd) {
+    if (was == wasEnd || *now < *was) {
+      entered.push_back(*now++);
+    } else {
+      if (!(*was < *now)) ++now;
+      ++was;
+    }
+  }
   e->segments.swap(covered_);
 }
 
