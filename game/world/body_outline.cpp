@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/polygon_split.h"
@@ -89,42 +90,141 @@ void BodyOutline::Add(const Vec2* local, size_t count, const engine::Collider2D&
   pieces_.push_back(p);
 }
 
+BodyOutline::Kind BodyOutline::KindOf(const engine::Collider2D& c) {
+  // A collider keeps its kind for life, and its id is its own for life.
+  if (kindOf_ == c.id()) return kind_;
+  kind_ = dynamic_cast<const engine::PolygonCollider2D*>(&c) ? Kind::Polygon
+          : dynamic_cast<const engine::BoxCollider2D*>(&c)   ? Kind::Box
+          : dynamic_cast<const engine::CircleCollider2D*>(&c) ? Kind::Circle
+          : dynamic_cast<const engine::EdgeCollider2D*>(&c)   ? Kind::Edge
+                                                              : Kind::Unknown;
+  kindOf_ = c.id();
+  return kind_;
+}
+
+bool BodyOutline::ConvexPieces(const engine::PolygonCollider2D& poly) {
+  if (poly.points.size() > engine::PolygonCollider2D::kMaxOutlinePoints) return false;  // the physics gives it no shape
+  // Split again only when the outline changed, bit for bit (looked at in place: no copy for a kept one).
+  const bool same = read_.size() == poly.points.size() && std::memcmp(&readOffset_, &poly.offset, sizeof(Vec2)) == 0 &&
+                    (read_.empty() || std::memcmp(read_.data(), poly.points.data(), read_.size() * sizeof(Vec2)) == 0);
+  if (!same) {
+    read_ = poly.points;
+    readOffset_ = poly.offset;
+    std::vector<Vec2> outline;
+    for (Vec2 p : poly.points) outline.push_back(p + poly.offset);
+    convex_ = JoinConvex(engine::SplitIntoConvex(outline));
+    convexPoints_ = 0;
+    for (const auto& piece : convex_) convexPoints_ += piece.size();
+  }
+  return true;
+}
+
 bool BodyOutline::Read(const engine::Collider2D& c) {
   points_.clear();
   pieces_.clear();
   const engine::Vec3 s3 = c.transform().lossyScale();
   const float scale = std::max(std::fabs(s3.x), std::fabs(s3.y));
-  if (auto* poly = dynamic_cast<const engine::PolygonCollider2D*>(&c)) {
-    if (poly->points.size() > engine::PolygonCollider2D::kMaxOutlinePoints) return true;  // the physics gives it no shape
-    // Split again only when the outline changed (looked at in place: no copy for a kept one).
-    bool same = outline_.size() == poly->points.size();
-    for (size_t k = 0; same && k < outline_.size(); ++k) same = outline_[k] == poly->points[k] + poly->offset;
-    if (!same) {
-      outline_.clear();
-      for (Vec2 p : poly->points) outline_.push_back(p + poly->offset);
-      convex_ = JoinConvex(engine::SplitIntoConvex(outline_));
+  switch (KindOf(c)) {
+    case Kind::Polygon:
+      if (ConvexPieces(static_cast<const engine::PolygonCollider2D&>(c)))
+        for (const auto& piece : convex_) Add(piece.data(), piece.size(), c, kSkin);
+      return true;
+    case Kind::Box: {
+      const auto& box = static_cast<const engine::BoxCollider2D&>(c);
+      const float hx = box.size.x / 2, hy = box.size.y / 2;
+      const Vec2 o = box.offset;
+      const Vec2 corners[] = {o + Vec2{-hx, -hy}, o + Vec2{hx, -hy}, o + Vec2{hx, hy}, o + Vec2{-hx, hy}};
+      Add(corners, 4, c, box.edgeRadius > 0 ? box.edgeRadius * scale : kSkin);
+      return true;
     }
-    for (const auto& piece : convex_) Add(piece.data(), piece.size(), c, kSkin);
-    return true;
-  }
-  if (auto* box = dynamic_cast<const engine::BoxCollider2D*>(&c)) {
-    const float hx = box->size.x / 2, hy = box->size.y / 2;
-    const Vec2 o = box->offset;
-    const Vec2 corners[] = {o + Vec2{-hx, -hy}, o + Vec2{hx, -hy}, o + Vec2{hx, hy}, o + Vec2{-hx, hy}};
-    Add(corners, 4, c, box->edgeRadius > 0 ? box->edgeRadius * scale : kSkin);
-    return true;
-  }
-  if (auto* circle = dynamic_cast<const engine::CircleCollider2D*>(&c)) {
-    const float r = circle->radius * scale;
-    if (r > 1e-5f) Add(&circle->offset, 1, c, r);
-    return true;
-  }
-  if (auto* edge = dynamic_cast<const engine::EdgeCollider2D*>(&c)) {
-    for (size_t i = 0; i + 1 < edge->points.size(); ++i) {
-      const Vec2 ends[] = {edge->points[i] + edge->offset, edge->points[i + 1] + edge->offset};
-      Add(ends, 2, c, kSkin);
+    case Kind::Circle: {
+      const auto& circle = static_cast<const engine::CircleCollider2D&>(c);
+      const float r = circle.radius * scale;
+      if (r > 1e-5f) Add(&circle.offset, 1, c, r);
+      return true;
     }
-    return true;
+    case Kind::Edge: {
+      const auto& edge = static_cast<const engine::EdgeCollider2D&>(c);
+      for (size_t i = 0; i + 1 < edge.points.size(); ++i) {
+        const Vec2 ends[] = {edge.points[i] + edge.offset, edge.points[i + 1] + edge.offset};
+        Add(ends, 2, c, kSkin);
+      }
+      return true;
+    }
+    case Kind::Unknown: break;
+  }
+  return false;
+}
+
+bool BodyOutline::ReadMoved(const engine::Collider2D& c, Vec2 pivot, float radians, Vec2 shift) {
+  const engine::Transform& t = c.transform();
+  const engine::Quat q = t.localRotation();
+  if (t.parent() || q.x != 0 || q.y != 0) {
+    const bool known = Read(c);
+    Move(pivot, radians, shift);
+    return known;
+  }
+  points_.clear();
+  pieces_.clear();
+  // The object's turn about z (what its rotation does to a point in the plane), its scale, then
+  // the turn about the pivot and the shift: one matrix and one offset for every point.
+  const engine::Vec3 at = t.localPosition(), s3 = t.localScale();
+  const float qc = 1 - 2 * q.z * q.z, qs = 2 * q.w * q.z;
+  const float mc = std::cos(radians), ms = std::sin(radians);
+  const float tc = mc * qc - ms * qs, ts = ms * qc + mc * qs;  // both turns
+  const float axx = tc * s3.x, axy = -ts * s3.y, ayx = ts * s3.x, ayy = tc * s3.y;
+  const Vec2 d{at.x - pivot.x, at.y - pivot.y};
+  const Vec2 o = pivot + Vec2{mc * d.x - ms * d.y, ms * d.x + mc * d.y} + shift;
+  const float scale = std::max(std::fabs(s3.x), std::fabs(s3.y));
+  // The pieces' points are written in place into a list sized once for all of them.
+  Vec2* out = nullptr;
+  auto add = [&](const Vec2* local, size_t count, float radius) {
+    if (count == 0) return;
+    pieces_.push_back({static_cast<int>(out - points_.data()), static_cast<int>(count), radius});
+    for (size_t k = 0; k < count; ++k, ++out) {
+      const Vec2 l = local[k];
+      *out = {o.x + (axx * l.x + axy * l.y), o.y + (ayx * l.x + ayy * l.y)};
+    }
+  };
+  switch (KindOf(c)) {
+    case Kind::Polygon:
+      if (ConvexPieces(static_cast<const engine::PolygonCollider2D&>(c))) {
+        points_.resize(convexPoints_);
+        out = points_.data();
+        for (const auto& piece : convex_) add(piece.data(), piece.size(), kSkin);
+      }
+      return true;
+    case Kind::Box: {
+      const auto& box = static_cast<const engine::BoxCollider2D&>(c);
+      const float hx = box.size.x / 2, hy = box.size.y / 2;
+      const Vec2 b = box.offset;
+      const Vec2 corners[] = {b + Vec2{-hx, -hy}, b + Vec2{hx, -hy}, b + Vec2{hx, hy}, b + Vec2{-hx, hy}};
+      points_.resize(4);
+      out = points_.data();
+      add(corners, 4, box.edgeRadius > 0 ? box.edgeRadius * scale : kSkin);
+      return true;
+    }
+    case Kind::Circle: {
+      const auto& circle = static_cast<const engine::CircleCollider2D&>(c);
+      const float r = circle.radius * scale;
+      if (r > 1e-5f) {
+        points_.resize(1);
+        out = points_.data();
+        add(&circle.offset, 1, r);
+      }
+      return true;
+    }
+    case Kind::Edge: {
+      const auto& edge = static_cast<const engine::EdgeCollider2D&>(c);
+      points_.resize(edge.points.size() > 1 ? 2 * (edge.points.size() - 1) : 0);
+      out = points_.data();
+      for (size_t i = 0; i + 1 < edge.points.size(); ++i) {
+        const Vec2 ends[] = {edge.points[i] + edge.offset, edge.points[i + 1] + edge.offset};
+        add(ends, 2, kSkin);
+      }
+      return true;
+    }
+    case Kind::Unknown: break;
   }
   return false;
 }

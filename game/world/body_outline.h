@@ -6,12 +6,14 @@
 // stands now.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/vec.h"
 
 namespace engine {
 class Collider2D;
+class PolygonCollider2D;
 }
 
 namespace zoravel {
@@ -32,16 +34,29 @@ class BodyOutline {
   static std::vector<std::vector<engine::Vec2>> JoinConvex(std::vector<std::vector<engine::Vec2>> pieces);
   // Turns the shape by `radians` about `pivot`, then moves it by `shift`.
   void Move(engine::Vec2 pivot, float radians, engine::Vec2 shift);
+  // Read, then Move, in one pass: every point placed by one turn and shift worked out once for the
+  // whole shape, from the collider's shape in its own frame (the same places but for the rounding
+  // of the last bits). A collider under another object is read and moved as two passes.
+  bool ReadMoved(const engine::Collider2D& collider, engine::Vec2 pivot, float radians, engine::Vec2 shift);
   const std::vector<engine::Vec2>& points() const { return points_; }
   const std::vector<Piece>& pieces() const { return pieces_; }
 
  private:
   void Add(const engine::Vec2* local, size_t count, const engine::Collider2D& c, float radius);
+  // The collider's kind, found once for the collider it was found for.
+  enum class Kind { Polygon, Box, Circle, Edge, Unknown };
+  Kind KindOf(const engine::Collider2D& c);
+  // The polygon's convex pieces, split again only when its outline changed (false: no shape).
+  bool ConvexPieces(const engine::PolygonCollider2D& poly);
+  uint64_t kindOf_ = 0;  // the id of the collider kind_ was found for (0: none)
+  Kind kind_ = Kind::Unknown;
   std::vector<engine::Vec2> points_;
   std::vector<Piece> pieces_;
-  // A polygon collider's outline and its convex pieces, kept while the outline stays the same.
-  std::vector<engine::Vec2> outline_;
+  // A polygon collider's convex pieces, kept while its points and offset stay the same.
   std::vector<std::vector<engine::Vec2>> convex_;
+  std::vector<engine::Vec2> read_;  // the points and offset they were made from
+  engine::Vec2 readOffset_;
+  size_t convexPoints_ = 0;  // in all the pieces
 };
 
 }  // namespace zoravel

@@ -39,17 +39,20 @@ void Buoyancy::FixedUpdate() {
   submerged_ = 0;
   auto* body = GetComponent<engine::Rigidbody2D>();
   if (!body || body->bodyType != engine::RigidbodyType2D::Dynamic || !body->simulated || floatPoints.empty()) return;
-  Water* w = FindWater();
+  Water* w = water.get();
+  if (!w || !w->created()) w = FindWater();
   if (!w) return;
   // Where each point is and how deep: a body with every point dry (most of them, most of the
   // time) is done here, without its pose, weight or lean being read.
-  points_.clear();
+  const size_t n = floatPoints.size();
+  points_.resize(n);
   bool anyWet = false;
-  for (const engine::Vec2& p : floatPoints) {
-    const engine::Vec2 at = body->GetRelativePoint(p);
-    const float depth = w->SurfaceHeightAt(at.x) - at.y;
+  const WaterSurface& surface = w->surface;
+  for (size_t k = 0; k < n; ++k) {
+    const engine::Vec2 at = body->GetRelativePoint(floatPoints[k]);
+    const float depth = surface.HeightAt(at.x) - at.y;
     anyWet = anyWet || depth > 0;
-    points_.push_back({at, depth});
+    points_[k] = {at, depth};
   }
   if (!anyWet) return;
   const float fd = std::max(floatDepth, 0.01f);

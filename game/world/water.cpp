@@ -164,10 +164,13 @@ void Water::Update() {
   Water* r = rightWater.get();
   surface.Step(l && l->created() ? &l->surface : nullptr, r && r->created() ? &r->surface : nullptr, &lineHeights_);
   if (engine::LineRenderer* line = waterLine.get()) {
-    const int N = surface.nodeCount();
-    if (line->positionCount() != N) line->SetPositionCount(N);
-    for (int i = 0; i < N; ++i)
-      line->SetPosition(i, {surface.xpositions[static_cast<size_t>(i)], lineHeights_[static_cast<size_t>(i)], z});
+    // The line's points written in one go.
+    const size_t N = surface.xpositions.size();
+    if (line->positions.size() != N) line->positions.resize(N);
+    Vec3* const q = line->positions.data();
+    const float* const x = surface.xpositions.data();
+    const float* const h = lineHeights_.data();
+    for (size_t i = 0; i < N; ++i) q[i] = {x[i], h[i], z};
   }
   UpdateMeshes();
   UpdateColliders();
@@ -235,7 +238,8 @@ void Water::UpdateColliders() {
 }
 
 void Water::SplashWhereEntered(engine::Collider2D& hit) {
-  if (!created() || entries_.SeenInThisStep(hit)) return;  // in two of the sea's triggers
+  size_t at;
+  if (!created() || !entries_.Find(hit, at)) return;  // in two of the sea's triggers
   engine::Object& other = hit.object();
   auto* body = other.GetComponent<engine::Rigidbody2D>();
   if (!body) return;
@@ -245,7 +249,8 @@ void Water::SplashWhereEntered(engine::Collider2D& hit) {
   motion.velocity = body->velocity();
   motion.radiansPerSecond = body->angularVelocity() * 3.14159265f / 180.0f;
   motion.seconds = engine::Time::fixedDeltaTime;
-  if (!entries_.See(hit, asleep, motion, surface, entered_) || entered_.empty()) return;
+  entries_.See(at, hit, asleep, motion, surface, entered_);
+  if (entered_.empty()) return;
   const float velocity = body->velocity().y * body->mass / 500.0f;
   std::optional<int> position;
   if (auto* def = other.GetComponent<WaterSoundDefinition>()) position = def->SplashSoundPosition;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/physics/collider2d.h"
 
@@ -170,36 +169,62 @@ It EntryAt(It begin, It end, uint64_t serial) {
 }
 }  // namespace
 
-bool WaterEntries::SeenInThisStep(const engine::Collider2D& collider) const {
+bool WaterEntries::Find(const engine::Collider2D& collider, size_t& at) const {
   const uint64_t serial = collider.serial();
   const auto it = EntryAt(entries_.begin(), entries_.end(), serial);
-  return it != entries_.end() && it->collider == serial && it->step == step_;
+  at = static_cast<size_t>(it - entries_.begin());
+  return !(it != entries_.end() && it->collider == serial && it->step == step_);
+}
+
+bool WaterEntries::SeenInThisStep(const engine::Collider2D& collider) const {
+  size_t at;
+  return !Find(collider, at);
 }
 
 bool WaterEntries::See(const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
                        std::vector<long long>& entered) {
+  size_t at;
+  if (!Find(collider, at)) {
+    entered.clear();
+    return false;  // in two of the sea's triggers: already seen in this step
+  }
+  See(at, collider, asleep, motion, surface, entered);
+  return true;
+}
+
+void WaterEntries::See(size_t at, const engine::Collider2D& collider, bool asleep, const Motion& motion,
+                       const WaterSurface& surface, std::vector<long long>& entered) {
   entered.clear();
   const uint64_t serial = collider.serial();
-  auto it = EntryAt(entries_.begin(), entries_.end(), serial);
   Entry* e = nullptr;
-  if (it == entries_.end() || it->collider != serial) {
-    e = &*entries_.emplace(it);
+  if (at == entries_.size() || entries_[at].collider != serial) {
+    e = &*entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     e->collider = serial;
     e->step = step_ - 1;
-  } else if (e = &*it; e->step == step_) {
-    return false;  // in two of the sea's triggers: already seen in this step
+  } else {
+    e = &entries_[at];
   }
   // Seen in the step before: what it was in then. Otherwise it comes from outside the sea.
   if (e->step != step_ - 1) e->segments.clear();
   e->step = step_;
-  if (asleep) return true;
-  e->outline.Read(collider);  // a shape it does not know covers nothing
-  // Back to where the step began: the physics turned and moved it by its new velocities.
-  e->outline.Move(motion.centre, -motion.radiansPerSecond * motion.seconds, motion.velocity * -motion.seconds);
+  if (asleep) return;
+  // Back to where the step began: the physics turned and moved it by its new velocities. A shape
+  // it does not know covers nothing.
+  e->outline.ReadMoved(collider, motion.centre, -motion.radiansPerSecond * motion.seconds, motion.velocity * -motion.seconds);
   Covered(e->outline, surface, covered_);
-  std::set_difference(covered_.begin(), covered_.end(), e->segments.begin(), e->segments.end(), std::back_inserter(entered));
+  // The segments it is in and was not in: both lists ascending, walked side by side (most steps a
+  // body stays in the same segments and nothing is written).
+  const long long *now = covered_.data(), *const nowEnd = now + covered_.size();
+  const long long *was = e->segments.data(), *const wasEnd = was + e->segments.size();
+  while (now != nowEnd) {
+    if (was == wasEnd || *now < *was) {
+      entered.push_back(*now++);
+    } else {
+      if (!(*was < *now)) ++now;
+      ++was;
+    }
+  }
   e->segments.swap(covered_);
-  return true;
 }
 
 }  // namespace zoravel

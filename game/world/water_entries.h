@@ -8,6 +8,7 @@
 // the water makes no new entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,11 @@ class WaterEntries {
            std::vector<long long>& entered);
   // Whether the collider has been looked at in this step already (See would do nothing).
   bool SeenInThisStep(const engine::Collider2D& collider) const;
+  // The same two with the collider looked up once: Find tells where its entry is or goes (false:
+  // seen in this step already), and See at that place, with nothing else seen in between.
+  bool Find(const engine::Collider2D& collider, size_t& at) const;
+  void See(size_t at, const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
+           std::vector<long long>& entered);
   // Forgets every collider (the sea was made again).
   void Clear() { entries_.clear(); }
   size_t watched() const { return entries_.size(); }

@@ -118,22 +118,24 @@ void WaterSurface::Step(WaterSurface* leftWater, WaterSurface* rightWater, std::
   Springs(y, v, accelerations.data(), N, baseheight);
   if (lineHeights) lineHeights->assign(y, y + N);
   // Each pass, every node is pulled towards both neighbours by spread x their difference, worked
-  // out from the heights before the pass (kept aside for it).
+  // out from the heights before the pass. Those are kept aside by trading the two lists: the pass
+  // writes every height anew from them, so nothing needs copying.
   before_.resize(N);
   for (int pass = 0; pass < spreadPasses; ++pass) {
-    std::copy(y, y + N, before_.begin());
-    const float* was = before_.data();
+    ypositions.swap(before_);
+    float* const to = ypositions.data();
+    const float* const was = before_.data();
     {
       const float fromRight = spread * (was[1] - was[0]);
       v[0] += fromRight;
-      y[0] += fromRight;
+      to[0] = was[0] + fromRight;
     }
-    SpreadInner(y, v, was, N);
+    SpreadInner(to, v, was, N);
     {
       const size_t k = N - 1;
       const float fromLeft = spread * (was[k - 1] - was[k]);
       v[k] += fromLeft;
-      y[k] += fromLeft;
+      to[k] = was[k] + fromLeft;
     }
     JoinSeams(leftWater, *this, rightWater);
   }
@@ -147,18 +149,6 @@ int WaterSurface::NodeIndexAt(float xpos) const {
   if (index < 0) index = 0;
   if (index > nodeCount() - 1) index = nodeCount() - 1;
   return index;
-}
-
-float WaterSurface::HeightAt(float x) const {
-  if (empty() || !(x >= xpositions.front()) || !(x <= xpositions.back()) || meshWidth <= 0) return baseheight;
-  const float f = (x - xpositions.front()) / meshWidth;
-  int i = static_cast<int>(f);
-  if (i > nodeCount() - 2) i = nodeCount() - 2;
-  if (i < 0) i = 0;
-  const size_t k = static_cast<size_t>(i);
-  float t = (x - xpositions[k]) / (xpositions[k + 1] - xpositions[k]);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return ypositions[k] + (ypositions[k + 1] - ypositions[k]) * t;
 }
 
 bool WaterSurface::Push(float xpos, float velocity) {

@@ -3,6 +3,7 @@
 // the sea moves the same at any frame time. The Water component draws it and feeds it splashes.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace zoravel {
@@ -42,7 +43,17 @@ class WaterSurface {
   int NodeIndexAt(float xpos) const;
   // The surface height at x, between the two nodes around it; the rest height outside the strip
   // (the sea goes on at rest beyond what is simulated).
-  float HeightAt(float x) const;
+  float HeightAt(float x) const {
+    if (empty() || !(x >= xpositions.front()) || !(x <= xpositions.back()) || meshWidth <= 0) return baseheight;
+    const float f = (x - xpositions.front()) / meshWidth;
+    int i = static_cast<int>(f);
+    if (i > nodeCount() - 2) i = nodeCount() - 2;
+    if (i < 0) i = 0;
+    const size_t k = static_cast<size_t>(i);
+    float t = (x - xpositions[k]) / (xpositions[k + 1] - xpositions[k]);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return ypositions[k] + (ypositions[k + 1] - ypositions[k]) * t;
+  }
 
   // Keeps the strip's left end near minX by shifting nodes (the strip's length never changes).
   void MoveToRange(float minX);

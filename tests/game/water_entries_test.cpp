@@ -360,6 +360,71 @@ TEST_F(WaterEntriesTest, AConcaveShapeIsJoinedIntoFewerConvexPiecesOverTheGround
   }
 }
 
+TEST_F(WaterEntriesTest, AShapeReadAndMovedInOnePassLiesWhereReadingThenMovingPutsIt) {
+  // Every kind of shape, turned, scaled and mirrored, at the top of the scene and under a turned
+  // parent, moved back by a step's turn and shift; the one pass keeps each polygon's pieces while
+  // its points and offset stay the same, so they are edited between the reads, and one outline
+  // reads one collider after another.
+  engine::Object* parent = world().CreateObject("Parent");
+  parent->transform().SetPosition({0.7f, -1.9f, 0});
+  parent->transform().SetRotation(engine::Quat::FromZ(-31));
+  std::vector<engine::Collider2D*> colliders;
+  const Shape shapes[] = {Shape::Box,  Shape::TiltedBox, Shape::RoundedBox,   Shape::Circle,
+                          Shape::Lion, Shape::Fork,      Shape::MirroredFork, Shape::Edge};
+  for (int under = 0; under < 2; ++under)
+    for (Shape shape : shapes) {
+      engine::Object* o = world().CreateObject("Body", under ? &parent->transform() : nullptr);
+      o->transform().SetLocalPosition({1.3f, -2.2f, 0});
+      Give(*o, shape);
+      o->transform().SetLocalScale(o->transform().localScale() * 1.3f);
+      colliders.push_back(o->GetComponent<engine::Collider2D>());
+    }
+  std::vector<BodyOutline> own(colliders.size());  // each kept for its collider
+  BodyOutline shared, fresh;                        // one for all of them; one read and moved
+  const Vec2 pivot{1.1f, -2.0f}, shift{-0.04f, 0.13f};
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      engine::Collider2D* c = colliders[i];
+      SCOPED_TRACE("round " + std::to_string(round) + " " + c->object().name + " " + std::to_string(c->serial()));
+      if (auto* poly = dynamic_cast<engine::PolygonCollider2D*>(c)) {
+        if (round == 1) poly->points[2] = poly->points[2] * 1.2f;
+        if (round == 2) poly->offset = {0.3f, -0.1f};
+      }
+      c->transform().SetLocalRotation(engine::Quat::FromZ(40.0f * static_cast<float>(round) - 25));
+      const float radians = 0.07f * static_cast<float>(round + 1);
+      ASSERT_TRUE(own[i].ReadMoved(*c, pivot, radians, shift));
+      ASSERT_TRUE(shared.ReadMoved(*c, pivot, radians, shift));
+      ASSERT_TRUE(fresh.Read(*c));
+      fresh.Move(pivot, radians, shift);
+      for (const BodyOutline* b : {&own[i], &shared}) {
+        ASSERT_EQ(b->pieces().size(), fresh.pieces().size());
+        for (size_t n = 0; n < fresh.pieces().size(); ++n) {
+          EXPECT_EQ(b->pieces()[n].first, fresh.pieces()[n].first);
+          EXPECT_EQ(b->pieces()[n].count, fresh.pieces()[n].count);
+          EXPECT_FLOAT_EQ(b->pieces()[n].radius, fresh.pieces()[n].radius);
+        }
+        ASSERT_EQ(b->points().size(), fresh.points().size());
+        for (size_t k = 0; k < fresh.points().size(); ++k) {
+          EXPECT_NEAR(b->points()[k].x, fresh.points()[k].x, 1e-5f) << k;
+          EXPECT_NEAR(b->points()[k].y, fresh.points()[k].y, 1e-5f) << k;
+        }
+      }
+    }
+  // A new world numbers its colliders from the start again: a circle may come where a box was.
+  ASSERT_TRUE(shared.ReadMoved(*colliders.front(), pivot, 0.1f, shift));
+  ASSERT_EQ(shared.points().size(), 4u);
+  world().Reset();
+  engine::Object* ball = world().CreateObject("Ball");
+  ball->AddComponent<engine::CircleCollider2D>()->radius = 0.6f;
+  ASSERT_TRUE(shared.ReadMoved(*ball->GetComponent<engine::Collider2D>(), pivot, 0.1f, shift));
+  ASSERT_TRUE(fresh.Read(*ball->GetComponent<engine::Collider2D>()));
+  fresh.Move(pivot, 0.1f, shift);
+  ASSERT_EQ(shared.points().size(), 1u);
+  EXPECT_NEAR(shared.points()[0].x, fresh.points()[0].x, 1e-5f);
+  EXPECT_NEAR(shared.points()[0].y, fresh.points()[0].y, 1e-5f);
+  EXPECT_FLOAT_EQ(shared.pieces()[0].radius, fresh.pieces()[0].radius);
+}
+
 TEST_F(WaterEntriesTest, AShapeIsPlacedExactlyAsItsTransformPlacesItsPoints) {
   // On an object at the top of the scene and on one under a turned, scaled parent: every corner
   // where TransformPoint puts it, to the last bit.
