@@ -54,18 +54,14 @@ uint32_t Collider2D::ContactListenersNow() const {
   return out & kContactHooks;
 }
 
-void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
-  out.collider = &other;
-  out.otherCollider = &self;
-  out.rigidbody = other.attachedRigidbody();
-  out.otherRigidbody = self.attachedRigidbody();
-  out.gameObject = &other.object();
-  out.relativeVelocity = BodyVelocity(self) - BodyVelocity(other);
-  if (!contact) return;
+namespace {
+// Appends the points of `contact` to `to`, seen from the receiver of `col` (col.otherCollider),
+// whose collision is already filled in.
+void AppendPoints(std::vector<ContactPoint2D>& to, const Collision2D& col, b2Contact* contact) {
   b2WorldManifold wm;
   contact->GetWorldManifold(&wm);
   const b2Manifold* m = contact->GetManifold();
-  bool selfIsA = ColliderOf(contact->GetFixtureA()) == &self;
+  bool selfIsA = ColliderOf(contact->GetFixtureA()) == col.otherCollider;
   Vec2 n = FromB2(wm.normal);
   if (selfIsA) n = -n;  // Box2D's normal points from A to B
   for (int i = 0; i < m->pointCount; ++i) {
@@ -74,13 +70,24 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
     p.normal = n;
     p.separation = wm.separations[i];
     p.normalImpulse = m->points[i].normalImpulse;
-    p.relativeVelocity = out.relativeVelocity;
-    p.collider = &self;
-    p.otherCollider = &other;
-    p.rigidbody = out.otherRigidbody;
-    p.otherRigidbody = out.rigidbody;
-    out.contacts.push_back(p);
+    p.relativeVelocity = col.relativeVelocity;
+    p.collider = col.otherCollider;
+    p.otherCollider = col.collider;
+    p.rigidbody = col.otherRigidbody;
+    p.otherRigidbody = col.rigidbody;
+    to.push_back(p);
   }
+}
+}  // namespace
+
+void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
+  out.collider = &other;
+  out.otherCollider = &self;
+  out.rigidbody = other.attachedRigidbody();
+  out.otherRigidbody = self.attachedRigidbody();
+  out.gameObject = &other.object();
+  out.relativeVelocity = BodyVelocity(self) - BodyVelocity(other);
+  if (contact) AppendPoints(out.contacts, out, contact);
 }
 
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
@@ -108,21 +115,17 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 
 namespace {
 // The points of a pair collected without them, from the touching contacts of its two colliders in
-// the order of collection. Box2D's contacts change only in a step (a body placed by a handler in
-// between takes its points along).
-void PointsNow(b2World& world, PhysicsSystem::PairState& s) {
-  s.pointsLater = false;
-  Collider2D* a = s.a.get();
-  Collider2D* b = s.b.get();
-  if (!a || !b) return;
+// the order of collection, added to a's collision. Box2D's contacts change only in a step (a body
+// placed by a handler in between takes its points along).
+void PointsNow(b2World& world, Collision2D& ca) {
+  Collider2D* a = ca.otherCollider;
+  Collider2D* b = ca.collider;
   for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
     Collider2D* x = ColliderOf(c->GetFixtureA());
     Collider2D* y = ColliderOf(c->GetFixtureB());
     if (!((x == a && y == b) || (x == b && y == a))) continue;
-    Collision2D col;
-    FillCollision(col, *a, *b, c);
-    s.points.insert(s.points.end(), col.contacts.begin(), col.contacts.end());
+    AppendPoints(ca.contacts, ca, c);
   }
 }
 
@@ -135,8 +138,10 @@ bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   return Wants(*a, hook) || Wants(*b, hook);
 }
 
-// `wanted`: the caller has just seen that someone listens.
-void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
+// `s` is a copy, taken from the list before its points were marked as handed out; `points` the
+// buffer its places are in. `wanted`: the caller has just seen that someone listens.
+void DeliverPair(const PhysicsSystem::PairState& s, const std::vector<ContactPoint2D>& points, int kind,
+                 bool wanted = false) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
   if (!a || !b || !(wanted || PairWanted(s, kind))) return;
@@ -145,21 +150,21 @@ void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
     return;
   }
-  if (kind != 2 && s.pointsLater) PointsNow(PhysicsSystem::Get().world(), s);
   Collision2D ca, cb;
   FillCollision(ca, *a, *b, nullptr);
   FillCollision(cb, *b, *a, nullptr);
   if (kind != 2) {
-    cb.contacts.reserve(s.points.size());
-    for (ContactPoint2D p : s.points) {
+    if (s.pointsLater) PointsNow(PhysicsSystem::Get().world(), ca);
+    else if (s.pointCount > 0 && size_t(s.pointsAt) + s.pointCount <= points.size())
+      ca.contacts.assign(points.begin() + s.pointsAt, points.begin() + s.pointsAt + s.pointCount);
+    cb.contacts.reserve(ca.contacts.size());
+    for (ContactPoint2D p : ca.contacts) {
       p.normal = -p.normal;
       p.relativeVelocity = cb.relativeVelocity;
       std::swap(p.collider, p.otherCollider);
       std::swap(p.rigidbody, p.otherRigidbody);
       cb.contacts.push_back(p);
     }
-    ca.contacts = std::move(s.points);  // this step's points are handed out once
-    s.points.clear();
   }
   DeliverCollision(*a, ca, kind);
   if (s.a.get() && s.b.get()) DeliverCollision(*b, cb, kind);
@@ -177,10 +182,15 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   // entry per collider pair, walking the pairs of the step before alongside.
   std::vector<Touch>& found = touches_;
   found.clear();
+  points_.clear();
   auto note = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
-    if (x->serial() > y->serial()) std::swap(x, y);
-    found.push_back({PairKey{x->serial(), y->serial()}, found.size(), x, y, contact, trigger});
+    uint64_t sx = x->serial_, sy = y->serial_;
+    if (sx > sy) {
+      std::swap(x, y);
+      std::swap(sx, sy);
+    }
+    found.push_back({PairKey{sx, sy}, found.size(), x, y, contact, trigger});
   };
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
@@ -189,35 +199,55 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     note(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
   }
   CollectStillTriggers(note);
-  // In key order, fixture pairs of one key in the order they came.
-  auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
-  if (!std::is_sorted(found.begin(), found.end(), keyLess))
-    std::sort(found.begin(), found.end(),
-              [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+  // In key order, fixture pairs of one key in the order they came. With serials below 2^24 and
+  // fewer than 2^16 entries, key and place make one number each, sorted as plain numbers.
+  constexpr uint64_t kSerialLimit = uint64_t(1) << 24;
+  constexpr size_t kPlaceLimit = size_t(1) << 16;
+  std::vector<uint64_t>& order = touchOrder_;
+  order.clear();
+  bool packed = found.size() < kPlaceLimit;
+  for (size_t r = 0; packed && r < found.size(); ++r) {
+    const PairKey& k = found[r].key;
+    packed = k.b < kSerialLimit;  // a < b
+    order.push_back(k.a << 40 | k.b << 16 | r);
+  }
+  if (packed) {
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  } else {
+    order.clear();
+    auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    if (!std::is_sorted(found.begin(), found.end(), keyLess))
+      std::sort(found.begin(), found.end(),
+                [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+  }
+  auto touch = [&](size_t r) -> const Touch& { return packed ? found[order[r] & (kPlaceLimit - 1)] : found[r]; };
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
   auto keepIfOverlapping = [&](const std::pair<PairKey, PairState>& was) {
     Collider2D* x = was.second.a.get();
     Collider2D* y = was.second.b.get();
     if (!x || !y || !StillOverlapping(*x, *y)) return;
-    out.emplace_back(was.first, PairState{});
-    PairState& s = out.back().second;
+    PairState s;
     s.a = x;
     s.b = y;
     s.trigger = x->isTrigger || y->isTrigger;
+    out.emplace_back(was.first, s);
   };
+  const size_t previous = pairs_.size();
   size_t j = 0;  // pairs_ before it are behind the key being built
   for (size_t r = 0; r < found.size();) {
-    const PairKey k = found[r].key;
-    for (; j < pairs_.size() && pairs_[j].first < k; ++j) keepIfOverlapping(pairs_[j]);
-    const PairState* was = j < pairs_.size() && !(k < pairs_[j].first) ? &pairs_[j++].second : nullptr;
-    out.emplace_back(k, PairState{});
-    PairState& s = out.back().second;
-    s.a = found[r].x;
-    s.b = found[r].y;
+    const Touch& first = touch(r);
+    const PairKey k = first.key;
+    for (; j < previous && pairs_[j].first < k; ++j) keepIfOverlapping(pairs_[j]);
+    const PairState* was = j < previous && !(k < pairs_[j].first) ? &pairs_[j++].second : nullptr;
+    PairState s;
+    s.a = first.x;
+    s.b = first.y;
+    s.pointsAt = uint32_t(points_.size());
     int later = -1;  // worked out at the first solid contact of the pair
-    for (; r < found.size() && !(k < found[r].key); ++r) {
-      const Touch& t = found[r];
+    for (; r < found.size(); ++r) {
+      const Touch& t = touch(r);
+      if (k < t.key) break;
       s.trigger = s.trigger || t.trigger;
       if (!t.contact || t.trigger) continue;
       // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
@@ -228,12 +258,14 @@ void PhysicsSystem::CollectPairs(PairList& out) {
         s.pointsLater = true;
         continue;
       }
-      Collision2D c;
-      FillCollision(c, *t.x, *t.y, t.contact);
-      s.points.insert(s.points.end(), c.contacts.begin(), c.contacts.end());
+      Collision2D head;
+      FillCollision(head, *t.x, *t.y, nullptr);
+      AppendPoints(points_, head, t.contact);
     }
+    s.pointCount = uint32_t(points_.size() - s.pointsAt);
+    out.emplace_back(k, s);
   }
-  for (; j < pairs_.size(); ++j) keepIfOverlapping(pairs_[j]);
+  for (; j < previous; ++j) keepIfOverlapping(pairs_[j]);
 }
 
 template <class Note>
@@ -348,38 +380,35 @@ void PhysicsSystem::Dispatch(PairList& now) {
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
   for (const PairKey& k : enters)
     if (PairState* s = FindPair(pairs_, k)) {
-      PairState copy = *s;
-      s->points.clear();
+      const PairState copy = *s;
+      s->pointCount = 0;  // handed out once
       s->pointsLater = false;
-      DeliverPair(copy, 0);
+      DeliverPair(copy, points_, 0);
     }
   for (const auto& [k, at] : stays) {
     // Nothing ended since the walk: the pair is still in its place.
     PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k);
     if (!s) continue;
     if (s->trigger) {
-      // No points to hand out: each side is asked in turn whether it listens.
-      s->points.clear();
+      // No points to hand out. Neither side listening (checked once for the pair), nothing
+      // happens; else each side is asked in turn whether it listens.
+      s->pointCount = 0;
       s->pointsLater = false;
       Collider2D* a = s->a.get();
       Collider2D* b = s->b.get();
-      if (!a || !b) continue;
+      if (!a || !b || !((a->contactListeners() | b->contactListeners()) & kHookTriggerStay2D)) continue;
       const Handle<Collider2D> ha = s->a, hb = s->b;  // s may move once a handler ends a pair
       DeliverTrigger(*a, *b, 1);
       if ((a = ha.get()) && (b = hb.get())) DeliverTrigger(*b, *a, 1);
       continue;
     }
     if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
-    PairState copy;
-    copy.a = s->a;
-    copy.b = s->b;
-    copy.trigger = s->trigger;
-    copy.points.swap(s->points);
-    copy.pointsLater = s->pointsLater;
+    const PairState copy = *s;
+    s->pointCount = 0;
     s->pointsLater = false;
-    DeliverPair(copy, 1, true);
+    DeliverPair(copy, points_, 1, true);
   }
-  for (auto& [k, s] : exits) DeliverPair(s, 2);
+  for (auto& [k, s] : exits) DeliverPair(s, points_, 2);
   enters.clear();
   stays.clear();
   exits.clear();

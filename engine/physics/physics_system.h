@@ -72,14 +72,16 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     uint64_t a, b;  // collider serials, a < b
     bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
+  // A flat entry: its points (seen from a) are `pointCount` entries from `pointsAt` in the
+  // points of the step that collected it (points_), handed out once.
   struct PairState {
     Handle<Collider2D> a, b;
     bool trigger = false;
-    std::vector<ContactPoint2D> points;  // seen from a
     // A solid pair that touched in the step before too, with nobody listening for its stay when
     // it was collected: its points are worked out from Box2D's contacts only if a stay handler
     // comes before the stays are handed out.
     bool pointsLater = false;
+    uint32_t pointsAt = 0, pointCount = 0;
   };
   // Ends every pair of a collider that goes away, telling the other side (and its own side when
   // the collider stays in the world).
@@ -125,6 +127,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     bool trigger;
   };
   std::vector<Touch> touches_;
+  // The touches' order as one number each (serials and place found), when they are small enough.
+  std::vector<uint64_t> touchOrder_;
+  // The points of the pairs collected by the last step, one buffer for all of them.
+  std::vector<ContactPoint2D> points_;
   // A collider on an enabled static or kinematic body, with the box around its shapes.
   struct Still {
     Collider2D* collider;
