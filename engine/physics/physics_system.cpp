@@ -317,6 +317,7 @@ void PhysicsSystem::Rebuild(Collider2D& c) {
   c.appliedLayer_ = c.object().layer;
   c.signature_.clear();
   c.Signature(c.signature_);
+  c.signatureNaN_ = std::any_of(c.signature_.begin(), c.signature_.end(), [](float v) { return v != v; });
   c.signature_.insert(c.signature_.end(), {scale.x, scale.y, relPos.x, relPos.y, relAngle});
 }
 
@@ -423,7 +424,7 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
       c->syncedWith_ = rb;
     }
   }
-  if (!c->SameSignature(sig.data(), own)) {
+  if (c->signatureNaN_ || !c->SameSignature(sig.data(), own)) {
     Rebuild(*c);
     return;
   }
