@@ -20,6 +20,13 @@ Vec2 BodyVelocity(Collider2D& c) {
   return rb ? rb->velocity() : Vec2{};
 }
 
+// Whether two of the boxes Box2D keeps for shapes come within a hundredth of each other.
+bool BoxesMeet(const b2AABB& x, const b2AABB& y) {
+  constexpr float kMargin = 0.01f;
+  return !(x.lowerBound.x > y.upperBound.x + kMargin || y.lowerBound.x > x.upperBound.x + kMargin ||
+           x.lowerBound.y > y.upperBound.y + kMargin || y.lowerBound.y > x.upperBound.y + kMargin);
+}
+
 uint32_t TriggerHook(int kind) { return kHookTriggerEnter2D << kind; }
 uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
 
@@ -301,13 +308,20 @@ void PhysicsSystem::CollectStillTriggers(Note& note) {
   for (const Still& own : still_) {
     Collider2D* c = own.collider;
     if (c->host_->GetType() != b2_kinematicBody) continue;
+    // The colliders near its box as a whole (which holds every one of its shapes) first: mostly
+    // there is none, and its shapes are not looked at one by one.
+    near_.clear();
+    for (const Still& that : still_)
+      if (that.collider != c && (own.sensor || that.sensor) && !apart(own.box, that.box)) near_.push_back(&that);
+    if (near_.empty()) continue;
     for (b2Fixture* f : c->fixtures_)
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-        for (const Still& that : still_) {
+        for (const Still* near : near_) {
+          const Still& that = *near;
           Collider2D* other = that.collider;
-          if (other == c || (!f->IsSensor() && !that.sensor) || apart(box, that.box)) continue;
+          if ((!f->IsSensor() && !that.sensor) || apart(box, that.box)) continue;
           for (b2Fixture* g : other->fixtures_) {
             b2Body* gb = g->GetBody();
             if (gb == f->GetBody()) continue;
@@ -341,9 +355,13 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
       if (!anyDynamic && !sensor) continue;  // solid bodies that are not dynamic never touch
       if (a->GetType() == b2_staticBody && b->GetType() == b2_staticBody) continue;
       if (!ShouldCollide(f, g)) continue;
+      // The boxes Box2D keeps for the shapes hold them where they stand (see CollectStillTriggers):
+      // shapes whose boxes are apart by far more than its few epsilons do not overlap.
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
         for (int k = 0; k < g->GetShape()->GetChildCount(); ++k)
-          if (b2TestOverlap(f->GetShape(), i, g->GetShape(), k, a->GetTransform(), b->GetTransform())) return true;
+          if (BoxesMeet(f->GetAABB(i), g->GetAABB(k)) &&
+              b2TestOverlap(f->GetShape(), i, g->GetShape(), k, a->GetTransform(), b->GetTransform()))
+            return true;
     }
   return false;
 }

@@ -138,6 +138,7 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     bool sensor;  // some of its shapes are
   };
   std::vector<Still> still_;
+  std::vector<const Still*> near_;  // those near one kinematic collider
   // Dispatch's sorting of a step's pairs, kept for their memory.
   std::vector<PairKey> enters_;
   std::vector<std::pair<PairKey, size_t>> stays_;
