@@ -186,10 +186,14 @@ PhysicsSystem::PairState* PhysicsSystem::FindPair(PairList& list, const PairKey&
 
 void PhysicsSystem::CollectPairs(PairList& out) {
   // First every touching fixture pair, as (key, where found) entries; then, in key order, one
-  // entry per collider pair, walking the pairs of the step before alongside.
+  // entry per collider pair, walking the pairs of the step before alongside; each pair is put
+  // among those that enter, stay or exit as it is made.
   std::vector<Touch>& found = touches_;
   found.clear();
   points_.clear();
+  enters_.clear();
+  stays_.clear();
+  exits_.clear();
   auto note = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
     uint64_t sx = x->serial_, sy = y->serial_;
@@ -207,13 +211,15 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   }
   CollectStillTriggers(note);
   // In key order, fixture pairs of one key in the order they came. With serials below 2^24 and
-  // fewer than 2^16 entries, key and place make one number each, sorted as plain numbers.
+  // fewer than 2^16 entries, key and place make one number each, sorted as plain numbers;
+  // otherwise the entries themselves are sorted and taken in turn.
   constexpr uint64_t kSerialLimit = uint64_t(1) << 24;
   constexpr size_t kPlaceLimit = size_t(1) << 16;
+  const size_t n = found.size();
   std::vector<uint64_t>& order = touchOrder_;
   order.clear();
-  bool packed = found.size() < kPlaceLimit;
-  for (size_t r = 0; packed && r < found.size(); ++r) {
+  bool packed = n < kPlaceLimit;
+  for (size_t r = 0; packed && r < n; ++r) {
     const PairKey& k = found[r].key;
     packed = k.b < kSerialLimit;  // a < b
     order.push_back(k.a << 40 | k.b << 16 | r);
@@ -221,40 +227,62 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   if (packed) {
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   } else {
-    order.clear();
     auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     if (!std::is_sorted(found.begin(), found.end(), keyLess))
       std::sort(found.begin(), found.end(),
                 [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+    order.clear();
+    for (size_t r = 0; r < n; ++r) order.push_back(r);
   }
-  auto touch = [&](size_t r) -> const Touch& { return packed ? found[order[r] & (kPlaceLimit - 1)] : found[r]; };
+  const uint64_t placeBits = packed ? kPlaceLimit - 1 : ~uint64_t(0);
+  const Touch* touches = found.data();
+  const uint64_t* sorted = order.data();
+  const std::pair<PairKey, PairState>* before = pairs_.data();  // pairs_ does not change here
+  const size_t previous = pairs_.size();
+  out.clear();
+  out.reserve(n + previous);
+  // A pair made for this step, with the one of the step before under its key (if any).
+  auto add = [&](const PairKey& k, const PairState& s, const PairState* was) {
+    const size_t at = out.size();
+    out.emplace_back(k, s);
+    if (!was) {
+      enters_.emplace_back(k, at);
+    } else if (was->trigger != s.trigger) {
+      exits_.emplace_back(k, *was);  // solid became trigger or back: one kind ends, the other begins
+      enters_.emplace_back(k, at);
+    } else {
+      stays_.emplace_back(k, at);
+    }
+  };
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
   auto keepIfOverlapping = [&](const std::pair<PairKey, PairState>& was) {
     Collider2D* x = was.second.a.get();
     Collider2D* y = was.second.b.get();
-    if (!x || !y || !StillOverlapping(*x, *y)) return;
+    if (!x || !y || !StillOverlapping(*x, *y)) {
+      exits_.push_back(was);
+      return;
+    }
     PairState s;
     s.a = x;
     s.b = y;
     s.trigger = x->isTrigger || y->isTrigger;
-    out.emplace_back(was.first, s);
+    add(was.first, s, &was.second);
   };
-  const size_t previous = pairs_.size();
-  size_t j = 0;  // pairs_ before it are behind the key being built
-  for (size_t r = 0; r < found.size();) {
-    const Touch& first = touch(r);
+  size_t j = 0;  // pairs of the step before it are behind the key being built
+  for (size_t r = 0; r < n;) {
+    const Touch& first = touches[sorted[r] & placeBits];
     const PairKey k = first.key;
-    for (; j < previous && pairs_[j].first < k; ++j) keepIfOverlapping(pairs_[j]);
-    const PairState* was = j < previous && !(k < pairs_[j].first) ? &pairs_[j++].second : nullptr;
+    for (; j < previous && before[j].first < k; ++j) keepIfOverlapping(before[j]);
+    const PairState* was = j < previous && !(k < before[j].first) ? &before[j++].second : nullptr;
     PairState s;
     s.a = first.x;
     s.b = first.y;
     s.pointsAt = uint32_t(points_.size());
     int later = -1;  // worked out at the first solid contact of the pair
-    for (; r < found.size(); ++r) {
-      const Touch& t = touch(r);
-      if (k < t.key) break;
+    for (; r < n; ++r) {
+      const Touch& t = touches[sorted[r] & placeBits];
+      if (t.key.a != k.a || t.key.b != k.b) break;
       s.trigger = s.trigger || t.trigger;
       if (!t.contact || t.trigger) continue;
       // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
@@ -270,9 +298,9 @@ void PhysicsSystem::CollectPairs(PairList& out) {
       AppendPoints(points_, head, t.contact);
     }
     s.pointCount = uint32_t(points_.size() - s.pointsAt);
-    out.emplace_back(k, s);
+    add(k, s, was);
   }
-  for (; j < previous; ++j) keepIfOverlapping(pairs_[j]);
+  for (; j < previous; ++j) keepIfOverlapping(before[j]);
 }
 
 template <class Note>
@@ -367,37 +395,18 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
 }
 
 void PhysicsSystem::Dispatch(PairList& now) {
-  // Both lists are sorted by key: one walk through them sorts every pair into enters, stays and
-  // exits (exits in key order).
+  // CollectPairs has put every pair among those that enter, stay and exit (each in key order).
   // The lists keep their memory between steps; a step run by a handler meanwhile makes its own.
-  std::vector<PairKey> enters;
-  std::vector<std::pair<PairKey, size_t>> stays;  // with their places in `now`, which becomes pairs_
+  std::vector<std::pair<PairKey, size_t>> enters, stays;  // with their places in `now`, which becomes pairs_
   PairList exits;
   enters.swap(enters_);
   stays.swap(stays_);
   exits.swap(exits_);
-  size_t i = 0, j = 0;
-  while (i < now.size() || j < pairs_.size()) {
-    if (j == pairs_.size() || (i < now.size() && now[i].first < pairs_[j].first)) {
-      enters.push_back(now[i++].first);
-    } else if (i == now.size() || pairs_[j].first < now[i].first) {
-      exits.push_back(pairs_[j++]);
-    } else {
-      if (pairs_[j].second.trigger != now[i].second.trigger) {
-        exits.push_back(pairs_[j]);  // solid became trigger or back: one kind ends, the other begins
-        enters.push_back(now[i].first);
-      } else {
-        stays.emplace_back(now[i].first, i);
-      }
-      ++i;
-      ++j;
-    }
-  }
   pairs_.swap(now);
   const uint64_t edits = ++pairEdits_;
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
-  for (const PairKey& k : enters)
-    if (PairState* s = FindPair(pairs_, k)) {
+  for (const auto& [k, at] : enters)
+    if (PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k)) {
       const PairState copy = *s;
       s->pointCount = 0;  // handed out once
       s->pointsLater = false;

@@ -139,8 +139,9 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   };
   std::vector<Still> still_;
   std::vector<const Still*> near_;  // those near one kinematic collider
-  // Dispatch's sorting of a step's pairs, kept for their memory.
-  std::vector<PairKey> enters_;
+  // A step's pairs as CollectPairs sorted them for Dispatch (entering and staying ones with their
+  // places in the new list, exiting ones as they were), kept for their memory.
+  std::vector<std::pair<PairKey, size_t>> enters_;
   std::vector<std::pair<PairKey, size_t>> stays_;
   PairList exits_;
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)
