@@ -100,9 +100,11 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
   if (!Wants(receiver, TriggerHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(&other);
+  Collider2D* o = &other;  // both there until a handler has run
+  bool ran = false;
   EachReceiver(receiver, TriggerHook(kind), [&](Component& c) {
-    Collider2D* o = ho.get();
-    if (!o || !hr.get()) return;
+    if (ran && (!(o = ho.get()) || !hr.get())) return;
+    ran = true;
     if (kind == 0) c.OnTriggerEnter2D(*o);
     else if (kind == 1) c.OnTriggerStay2D(*o);
     else c.OnTriggerExit2D(*o);
@@ -143,6 +145,12 @@ bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   if (!a || !b) return false;
   const uint32_t hook = s.trigger ? TriggerHook(kind) : CollisionHook(kind);
   return Wants(*a, hook) || Wants(*b, hook);
+}
+
+// The same for an entry in pairs_.
+bool ListedPairWanted(const PhysicsSystem::PairState& s, int kind) {
+  const uint32_t hook = s.trigger ? TriggerHook(kind) : CollisionHook(kind);
+  return ((s.x->contactListeners() | s.y->contactListeners()) & hook) != 0;
 }
 
 // `s` is a copy, taken from the list before its points were marked as handed out; `points` the
@@ -257,15 +265,15 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
   auto keepIfOverlapping = [&](const std::pair<PairKey, PairState>& was) {
-    Collider2D* x = was.second.a.get();
-    Collider2D* y = was.second.b.get();
-    if (!x || !y || !StillOverlapping(*x, *y)) {
+    Collider2D* x = was.second.x;  // in pairs_: both there
+    Collider2D* y = was.second.y;
+    if (!StillOverlapping(*x, *y)) {
       exits_.push_back(was);
       return;
     }
     PairState s;
-    s.a = x;
-    s.b = y;
+    s.a = s.x = x;
+    s.b = s.y = y;
     s.trigger = x->isTrigger || y->isTrigger;
     add(was.first, s, &was.second);
   };
@@ -276,8 +284,8 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     for (; j < previous && before[j].first < k; ++j) keepIfOverlapping(before[j]);
     const PairState* was = j < previous && !(k < before[j].first) ? &before[j++].second : nullptr;
     PairState s;
-    s.a = first.x;
-    s.b = first.y;
+    s.a = s.x = first.x;
+    s.b = s.y = first.y;
     s.pointsAt = uint32_t(points_.size());
     int later = -1;  // worked out at the first solid contact of the pair
     for (; r < n; ++r) {
@@ -421,15 +429,16 @@ void PhysicsSystem::Dispatch(PairList& now) {
       // happens; else each side is asked in turn whether it listens.
       s->pointCount = 0;
       s->pointsLater = false;
-      Collider2D* a = s->a.get();
-      Collider2D* b = s->b.get();
-      if (!a || !b || !((a->contactListeners() | b->contactListeners()) & kHookTriggerStay2D)) continue;
+      Collider2D* a = s->x;  // in pairs_: both there
+      Collider2D* b = s->y;
+      const bool aListens = (a->contactListeners() & kHookTriggerStay2D) != 0;
+      if (!aListens && !(b->contactListeners() & kHookTriggerStay2D)) continue;
       const Handle<Collider2D> ha = s->a, hb = s->b;  // s may move once a handler ends a pair
-      DeliverTrigger(*a, *b, 1);
-      if ((a = ha.get()) && (b = hb.get())) DeliverTrigger(*b, *a, 1);
+      if (aListens) DeliverTrigger(*a, *b, 1);
+      if (!aListens || ((a = ha.get()) && (b = hb.get()))) DeliverTrigger(*b, *a, 1);
       continue;
     }
-    if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
+    if (!ListedPairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
     const PairState copy = *s;
     s->pointCount = 0;
     s->pointsLater = false;

@@ -76,6 +76,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   // points of the step that collected it (points_), handed out once.
   struct PairState {
     Handle<Collider2D> a, b;
+    // The same two, for use while the entry is in pairs_: a collider that goes away takes its
+    // pairs along first (EndPairsOf), so these never dangle there. A copy taken out asks a and b.
+    Collider2D* x = nullptr;
+    Collider2D* y = nullptr;
     bool trigger = false;
     // A solid pair that touched in the step before too, with nobody listening for its stay when
     // it was collected: its points are worked out from Box2D's contacts only if a stay handler
