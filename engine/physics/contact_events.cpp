@@ -202,6 +202,10 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   enters_.clear();
   stays_.clear();
   exits_.clear();
+  // Each entry's key and place also as one number (see below), and every higher serial's bits.
+  std::vector<uint64_t>& order = touchOrder_;
+  order.clear();
+  uint64_t serialBits = 0;
   auto note = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
     uint64_t sx = x->serial_, sy = y->serial_;
@@ -209,7 +213,10 @@ void PhysicsSystem::CollectPairs(PairList& out) {
       std::swap(x, y);
       std::swap(sx, sy);
     }
-    found.push_back({PairKey{sx, sy}, found.size(), x, y, contact, trigger});
+    const size_t at = found.size();
+    found.push_back({PairKey{sx, sy}, at, x, y, contact, trigger});
+    order.push_back(sx << 40 | sy << 16 | at);
+    serialBits |= sy;
   };
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
@@ -224,14 +231,7 @@ void PhysicsSystem::CollectPairs(PairList& out) {
   constexpr uint64_t kSerialLimit = uint64_t(1) << 24;
   constexpr size_t kPlaceLimit = size_t(1) << 16;
   const size_t n = found.size();
-  std::vector<uint64_t>& order = touchOrder_;
-  order.clear();
-  bool packed = n < kPlaceLimit;
-  for (size_t r = 0; packed && r < n; ++r) {
-    const PairKey& k = found[r].key;
-    packed = k.b < kSerialLimit;  // a < b
-    order.push_back(k.a << 40 | k.b << 16 | r);
-  }
+  const bool packed = n < kPlaceLimit && serialBits < kSerialLimit;  // a < b in every key
   if (packed) {
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   } else {
