@@ -341,14 +341,28 @@ void PhysicsSystem::CollectStillTriggers(Note& note) {
     if (!first) still_.push_back(s);
   }
   if (!anyKinematic) return;
+  // Only the colliders near the box around every kinematic one can meet one of them.
+  bool firstKinematic = true;
+  b2AABB kinematicBox;
+  kinematicBox.lowerBound.SetZero();
+  kinematicBox.upperBound.SetZero();
+  for (const Still& own : still_)
+    if (own.collider->host_->GetType() == b2_kinematicBody) {
+      if (firstKinematic) kinematicBox = own.box;
+      else kinematicBox.Combine(own.box);
+      firstKinematic = false;
+    }
+  candidates_.clear();
+  for (const Still& that : still_)
+    if (!apart(kinematicBox, that.box)) candidates_.push_back(&that);
   for (const Still& own : still_) {
     Collider2D* c = own.collider;
     if (c->host_->GetType() != b2_kinematicBody) continue;
     // The colliders near its box as a whole (which holds every one of its shapes) first: mostly
     // there is none, and its shapes are not looked at one by one.
     near_.clear();
-    for (const Still& that : still_)
-      if (that.collider != c && (own.sensor || that.sensor) && !apart(own.box, that.box)) near_.push_back(&that);
+    for (const Still* that : candidates_)
+      if (that->collider != c && (own.sensor || that->sensor) && !apart(own.box, that->box)) near_.push_back(that);
     if (near_.empty()) continue;
     for (b2Fixture* f : c->fixtures_)
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {

@@ -142,7 +142,8 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     bool sensor;  // some of its shapes are
   };
   std::vector<Still> still_;
-  std::vector<const Still*> near_;  // those near one kinematic collider
+  std::vector<const Still*> candidates_;  // those near every kinematic collider's box
+  std::vector<const Still*> near_;        // those near one kinematic collider
   // A step's pairs as CollectPairs sorted them for Dispatch (entering and staying ones with their
   // places in the new list, exiting ones as they were), kept for their memory.
   std::vector<std::pair<PairKey, size_t>> enters_;
