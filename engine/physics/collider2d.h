@@ -72,6 +72,8 @@ class Collider2D : public Component {
   b2Body* host_ = nullptr;         // the body the fixtures are on
   b2Body* ownStatic_ = nullptr;    // our own static body when there is no Rigidbody2D
   Handle<Rigidbody2D> attached_;
+  // The same while host_ is its body: a body that goes away takes its colliders off first.
+  Rigidbody2D* attachedBody_ = nullptr;
   bool bodyOnOwnObject_ = false;
   mutable uint32_t listeners_ = 0;
   mutable uint64_t listenersAt_ = 0;  // 0: to be worked out

@@ -101,6 +101,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void LoadSettings();
   void SyncBody(Rigidbody2D& rb);
   void SyncCollider(Collider2D& c);
+  // SyncCollider's rarer parts: a collider whose transform changed since it was last placed
+  // (false: it was rebuilt), and fixtures given its changed trigger, material or layer.
+  bool Place(Collider2D& c, Rigidbody2D* rb);
+  void ApplyFixtureSettings(Collider2D& c);
   void EnsureWorld();
   void PreStep(float dt);
   void PostStep(float dt);
