@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <type_traits>
 #include <utility>
@@ -86,11 +87,16 @@ Bounds Collider2D::bounds() const {
 namespace {
 // Differences below a millionth change nothing (not a number is never the same).
 bool Near(float a, float b) { return std::fabs(a - b) <= 1e-6f; }
-// An offset, a count and the points, as polygons and edges write them.
+// An offset, a count and the points, as polygons and edges write them (numbers only, see
+// Collider2D::SameSignature).
 bool SameOutline(const float* w, size_t n, Vec2 offset, const std::vector<Vec2>& points) {
   if (n != 3 + 2 * points.size() || !Near(w[2], float(points.size()))) return false;
   if (!Near(w[0], offset.x) || !Near(w[1], offset.y)) return false;
   const float* at = w + 3;
+  // Mostly the points are exactly as written, bit for bit: one comparison of the memory tells.
+  // Otherwise each is looked at within a millionth.
+  static_assert(sizeof(Vec2) == 2 * sizeof(float), "points are two floats each");
+  if (std::memcmp(at, points.data(), points.size() * sizeof(Vec2)) == 0) return true;
   for (Vec2 p : points) {
     if (!Near(at[0], p.x) || !Near(at[1], p.y)) return false;
     at += 2;

@@ -45,7 +45,9 @@ class Collider2D : public Component {
   // The geometric settings, compared step by step to notice edits.
   virtual void Signature(std::vector<float>& out) const = 0;
   // Whether the settings are still the `n` values Signature wrote at `written`, each within a
-  // millionth (looked at in place, every step).
+  // millionth (looked at in place, every step). Asked only when those values are all numbers (one
+  // that is not is never the same: the physics module rebuilds without asking), so values equal
+  // bit for bit are the same.
   virtual bool SameSignature(const float* written, size_t n) const = 0;
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
   b2Body* hostBody() const { return host_; }
@@ -70,11 +72,14 @@ class Collider2D : public Component {
   b2Body* host_ = nullptr;         // the body the fixtures are on
   b2Body* ownStatic_ = nullptr;    // our own static body when there is no Rigidbody2D
   Handle<Rigidbody2D> attached_;
+  // The same while host_ is its body: a body that goes away takes its colliders off first.
+  Rigidbody2D* attachedBody_ = nullptr;
   bool bodyOnOwnObject_ = false;
   mutable uint32_t listeners_ = 0;
   mutable uint64_t listenersAt_ = 0;  // 0: to be worked out
   std::vector<b2Fixture*> fixtures_;
   std::vector<float> signature_;
+  bool signatureNaN_ = false;  // some value of the settings part of signature_ is not a number
   bool appliedTrigger_ = false;
   PhysicsMaterial2D appliedMaterial_;
   int appliedLayer_ = 0;

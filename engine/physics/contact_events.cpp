@@ -20,6 +20,13 @@ Vec2 BodyVelocity(Collider2D& c) {
   return rb ? rb->velocity() : Vec2{};
 }
 
+// Whether two of the boxes Box2D keeps for shapes come within a hundredth of each other.
+bool BoxesMeet(const b2AABB& x, const b2AABB& y) {
+  constexpr float kMargin = 0.01f;
+  return !(x.lowerBound.x > y.upperBound.x + kMargin || y.lowerBound.x > x.upperBound.x + kMargin ||
+           x.lowerBound.y > y.upperBound.y + kMargin || y.lowerBound.y > x.upperBound.y + kMargin);
+}
+
 uint32_t TriggerHook(int kind) { return kHookTriggerEnter2D << kind; }
 uint32_t CollisionHook(int kind) { return kHookCollisionEnter2D << kind; }
 
@@ -54,18 +61,14 @@ uint32_t Collider2D::ContactListenersNow() const {
   return out & kContactHooks;
 }
 
-void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
-  out.collider = &other;
-  out.otherCollider = &self;
-  out.rigidbody = other.attachedRigidbody();
-  out.otherRigidbody = self.attachedRigidbody();
-  out.gameObject = &other.object();
-  out.relativeVelocity = BodyVelocity(self) - BodyVelocity(other);
-  if (!contact) return;
+namespace {
+// Appends the points of `contact` to `to`, seen from the receiver of `col` (col.otherCollider),
+// whose collision is already filled in.
+void AppendPoints(std::vector<ContactPoint2D>& to, const Collision2D& col, b2Contact* contact) {
   b2WorldManifold wm;
   contact->GetWorldManifold(&wm);
   const b2Manifold* m = contact->GetManifold();
-  bool selfIsA = ColliderOf(contact->GetFixtureA()) == &self;
+  bool selfIsA = ColliderOf(contact->GetFixtureA()) == col.otherCollider;
   Vec2 n = FromB2(wm.normal);
   if (selfIsA) n = -n;  // Box2D's normal points from A to B
   for (int i = 0; i < m->pointCount; ++i) {
@@ -74,21 +77,34 @@ void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Cont
     p.normal = n;
     p.separation = wm.separations[i];
     p.normalImpulse = m->points[i].normalImpulse;
-    p.relativeVelocity = out.relativeVelocity;
-    p.collider = &self;
-    p.otherCollider = &other;
-    p.rigidbody = out.otherRigidbody;
-    p.otherRigidbody = out.rigidbody;
-    out.contacts.push_back(p);
+    p.relativeVelocity = col.relativeVelocity;
+    p.collider = col.otherCollider;
+    p.otherCollider = col.collider;
+    p.rigidbody = col.otherRigidbody;
+    p.otherRigidbody = col.rigidbody;
+    to.push_back(p);
   }
+}
+}  // namespace
+
+void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
+  out.collider = &other;
+  out.otherCollider = &self;
+  out.rigidbody = other.attachedRigidbody();
+  out.otherRigidbody = self.attachedRigidbody();
+  out.gameObject = &other.object();
+  out.relativeVelocity = BodyVelocity(self) - BodyVelocity(other);
+  if (contact) AppendPoints(out.contacts, out, contact);
 }
 
 void DeliverTrigger(Collider2D& receiver, Collider2D& other, int kind) {
   if (!Wants(receiver, TriggerHook(kind))) return;
   Handle<Collider2D> hr(&receiver), ho(&other);
+  Collider2D* o = &other;  // both there until a handler has run
+  bool ran = false;
   EachReceiver(receiver, TriggerHook(kind), [&](Component& c) {
-    Collider2D* o = ho.get();
-    if (!o || !hr.get()) return;
+    if (ran && (!(o = ho.get()) || !hr.get())) return;
+    ran = true;
     if (kind == 0) c.OnTriggerEnter2D(*o);
     else if (kind == 1) c.OnTriggerStay2D(*o);
     else c.OnTriggerExit2D(*o);
@@ -108,21 +124,17 @@ void DeliverCollision(Collider2D& receiver, const Collision2D& col, int kind) {
 
 namespace {
 // The points of a pair collected without them, from the touching contacts of its two colliders in
-// the order of collection. Box2D's contacts change only in a step (a body placed by a handler in
-// between takes its points along).
-void PointsNow(b2World& world, PhysicsSystem::PairState& s) {
-  s.pointsLater = false;
-  Collider2D* a = s.a.get();
-  Collider2D* b = s.b.get();
-  if (!a || !b) return;
+// the order of collection, added to a's collision. Box2D's contacts change only in a step (a body
+// placed by a handler in between takes its points along).
+void PointsNow(b2World& world, Collision2D& ca) {
+  Collider2D* a = ca.otherCollider;
+  Collider2D* b = ca.collider;
   for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
     Collider2D* x = ColliderOf(c->GetFixtureA());
     Collider2D* y = ColliderOf(c->GetFixtureB());
     if (!((x == a && y == b) || (x == b && y == a))) continue;
-    Collision2D col;
-    FillCollision(col, *a, *b, c);
-    s.points.insert(s.points.end(), col.contacts.begin(), col.contacts.end());
+    AppendPoints(ca.contacts, ca, c);
   }
 }
 
@@ -135,8 +147,16 @@ bool PairWanted(const PhysicsSystem::PairState& s, int kind) {
   return Wants(*a, hook) || Wants(*b, hook);
 }
 
-// `wanted`: the caller has just seen that someone listens.
-void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
+// The same for an entry in pairs_.
+bool ListedPairWanted(const PhysicsSystem::PairState& s, int kind) {
+  const uint32_t hook = s.trigger ? TriggerHook(kind) : CollisionHook(kind);
+  return ((s.x->contactListeners() | s.y->contactListeners()) & hook) != 0;
+}
+
+// `s` is a copy, taken from the list before its points were marked as handed out; `points` the
+// buffer its places are in. `wanted`: the caller has just seen that someone listens.
+void DeliverPair(const PhysicsSystem::PairState& s, const std::vector<ContactPoint2D>& points, int kind,
+                 bool wanted = false) {
   Collider2D* a = s.a.get();
   Collider2D* b = s.b.get();
   if (!a || !b || !(wanted || PairWanted(s, kind))) return;
@@ -145,21 +165,21 @@ void DeliverPair(PhysicsSystem::PairState& s, int kind, bool wanted = false) {
     if ((a = s.a.get()) && (b = s.b.get())) DeliverTrigger(*b, *a, kind);
     return;
   }
-  if (kind != 2 && s.pointsLater) PointsNow(PhysicsSystem::Get().world(), s);
   Collision2D ca, cb;
   FillCollision(ca, *a, *b, nullptr);
   FillCollision(cb, *b, *a, nullptr);
   if (kind != 2) {
-    cb.contacts.reserve(s.points.size());
-    for (ContactPoint2D p : s.points) {
+    if (s.pointsLater) PointsNow(PhysicsSystem::Get().world(), ca);
+    else if (s.pointCount > 0 && size_t(s.pointsAt) + s.pointCount <= points.size())
+      ca.contacts.assign(points.begin() + s.pointsAt, points.begin() + s.pointsAt + s.pointCount);
+    cb.contacts.reserve(ca.contacts.size());
+    for (ContactPoint2D p : ca.contacts) {
       p.normal = -p.normal;
       p.relativeVelocity = cb.relativeVelocity;
       std::swap(p.collider, p.otherCollider);
       std::swap(p.rigidbody, p.otherRigidbody);
       cb.contacts.push_back(p);
     }
-    ca.contacts = std::move(s.points);  // this step's points are handed out once
-    s.points.clear();
   }
   DeliverCollision(*a, ca, kind);
   if (s.a.get() && s.b.get()) DeliverCollision(*b, cb, kind);
@@ -174,13 +194,29 @@ PhysicsSystem::PairState* PhysicsSystem::FindPair(PairList& list, const PairKey&
 
 void PhysicsSystem::CollectPairs(PairList& out) {
   // First every touching fixture pair, as (key, where found) entries; then, in key order, one
-  // entry per collider pair, walking the pairs of the step before alongside.
+  // entry per collider pair, walking the pairs of the step before alongside; each pair is put
+  // among those that enter, stay or exit as it is made.
   std::vector<Touch>& found = touches_;
   found.clear();
+  points_.clear();
+  enters_.clear();
+  stays_.clear();
+  exits_.clear();
+  // Each entry's key and place also as one number (see below), and every higher serial's bits.
+  std::vector<uint64_t>& order = touchOrder_;
+  order.clear();
+  uint64_t serialBits = 0;
   auto note = [&](Collider2D* x, Collider2D* y, bool trigger, b2Contact* contact) {
     if (!x || !y || x == y || !x->registered_ || !y->registered_) return;
-    if (x->serial() > y->serial()) std::swap(x, y);
-    found.push_back({PairKey{x->serial(), y->serial()}, found.size(), x, y, contact, trigger});
+    uint64_t sx = x->serial_, sy = y->serial_;
+    if (sx > sy) {
+      std::swap(x, y);
+      std::swap(sx, sy);
+    }
+    const size_t at = found.size();
+    found.push_back({PairKey{sx, sy}, at, x, y, contact, trigger});
+    order.push_back(sx << 40 | sy << 16 | at);
+    serialBits |= sy;
   };
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
@@ -189,35 +225,72 @@ void PhysicsSystem::CollectPairs(PairList& out) {
     note(ColliderOf(fa), ColliderOf(fb), fa->IsSensor() || fb->IsSensor(), c);
   }
   CollectStillTriggers(note);
-  // In key order, fixture pairs of one key in the order they came.
-  auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
-  if (!std::is_sorted(found.begin(), found.end(), keyLess))
-    std::sort(found.begin(), found.end(),
-              [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+  // In key order, fixture pairs of one key in the order they came. With serials below 2^24 and
+  // fewer than 2^16 entries, key and place make one number each, sorted as plain numbers;
+  // otherwise the entries themselves are sorted and taken in turn.
+  constexpr uint64_t kSerialLimit = uint64_t(1) << 24;
+  constexpr size_t kPlaceLimit = size_t(1) << 16;
+  const size_t n = found.size();
+  const bool packed = n < kPlaceLimit && serialBits < kSerialLimit;  // a < b in every key
+  if (packed) {
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  } else {
+    auto keyLess = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    if (!std::is_sorted(found.begin(), found.end(), keyLess))
+      std::sort(found.begin(), found.end(),
+                [](const Touch& x, const Touch& y) { return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq); });
+    order.clear();
+    for (size_t r = 0; r < n; ++r) order.push_back(r);
+  }
+  const uint64_t placeBits = packed ? kPlaceLimit - 1 : ~uint64_t(0);
+  const Touch* touches = found.data();
+  const uint64_t* sorted = order.data();
+  const std::pair<PairKey, PairState>* before = pairs_.data();  // pairs_ does not change here
+  const size_t previous = pairs_.size();
+  out.clear();
+  out.reserve(n + previous);
+  // A pair made for this step, with the one of the step before under its key (if any).
+  auto add = [&](const PairKey& k, const PairState& s, const PairState* was) {
+    const size_t at = out.size();
+    out.emplace_back(k, s);
+    if (!was) {
+      enters_.emplace_back(k, at);
+    } else if (was->trigger != s.trigger) {
+      exits_.emplace_back(k, *was);  // solid became trigger or back: one kind ends, the other begins
+      enters_.emplace_back(k, at);
+    } else {
+      stays_.emplace_back(k, at);
+    }
+  };
   // Box2D re-creates the contacts of a body whose type changed, or of a rebuilt shape, one step
   // before it looks at them again: a pair that touched and still overlaps keeps touching.
   auto keepIfOverlapping = [&](const std::pair<PairKey, PairState>& was) {
-    Collider2D* x = was.second.a.get();
-    Collider2D* y = was.second.b.get();
-    if (!x || !y || !StillOverlapping(*x, *y)) return;
-    out.emplace_back(was.first, PairState{});
-    PairState& s = out.back().second;
-    s.a = x;
-    s.b = y;
+    Collider2D* x = was.second.x;  // in pairs_: both there
+    Collider2D* y = was.second.y;
+    if (!StillOverlapping(*x, *y)) {
+      exits_.push_back(was);
+      return;
+    }
+    PairState s;
+    s.a = s.x = x;
+    s.b = s.y = y;
     s.trigger = x->isTrigger || y->isTrigger;
+    add(was.first, s, &was.second);
   };
-  size_t j = 0;  // pairs_ before it are behind the key being built
-  for (size_t r = 0; r < found.size();) {
-    const PairKey k = found[r].key;
-    for (; j < pairs_.size() && pairs_[j].first < k; ++j) keepIfOverlapping(pairs_[j]);
-    const PairState* was = j < pairs_.size() && !(k < pairs_[j].first) ? &pairs_[j++].second : nullptr;
-    out.emplace_back(k, PairState{});
-    PairState& s = out.back().second;
-    s.a = found[r].x;
-    s.b = found[r].y;
+  size_t j = 0;  // pairs of the step before it are behind the key being built
+  for (size_t r = 0; r < n;) {
+    const Touch& first = touches[sorted[r] & placeBits];
+    const PairKey k = first.key;
+    for (; j < previous && before[j].first < k; ++j) keepIfOverlapping(before[j]);
+    const PairState* was = j < previous && !(k < before[j].first) ? &before[j++].second : nullptr;
+    PairState s;
+    s.a = s.x = first.x;
+    s.b = s.y = first.y;
+    s.pointsAt = uint32_t(points_.size());
     int later = -1;  // worked out at the first solid contact of the pair
-    for (; r < found.size() && !(k < found[r].key); ++r) {
-      const Touch& t = found[r];
+    for (; r < n; ++r) {
+      const Touch& t = touches[sorted[r] & placeBits];
+      if (t.key.a != k.a || t.key.b != k.b) break;
       s.trigger = s.trigger || t.trigger;
       if (!t.contact || t.trigger) continue;
       // Touching in the step before as a solid pair too, it stays (or becomes a trigger pair):
@@ -228,12 +301,14 @@ void PhysicsSystem::CollectPairs(PairList& out) {
         s.pointsLater = true;
         continue;
       }
-      Collision2D c;
-      FillCollision(c, *t.x, *t.y, t.contact);
-      s.points.insert(s.points.end(), c.contacts.begin(), c.contacts.end());
+      Collision2D head;
+      FillCollision(head, *t.x, *t.y, nullptr);
+      AppendPoints(points_, head, t.contact);
     }
+    s.pointCount = uint32_t(points_.size() - s.pointsAt);
+    add(k, s, was);
   }
-  for (; j < pairs_.size(); ++j) keepIfOverlapping(pairs_[j]);
+  for (; j < previous; ++j) keepIfOverlapping(before[j]);
 }
 
 template <class Note>
@@ -266,16 +341,37 @@ void PhysicsSystem::CollectStillTriggers(Note& note) {
     if (!first) still_.push_back(s);
   }
   if (!anyKinematic) return;
+  // Only the colliders near the box around every kinematic one can meet one of them.
+  bool firstKinematic = true;
+  b2AABB kinematicBox;
+  kinematicBox.lowerBound.SetZero();
+  kinematicBox.upperBound.SetZero();
+  for (const Still& own : still_)
+    if (own.collider->host_->GetType() == b2_kinematicBody) {
+      if (firstKinematic) kinematicBox = own.box;
+      else kinematicBox.Combine(own.box);
+      firstKinematic = false;
+    }
+  candidates_.clear();
+  for (const Still& that : still_)
+    if (!apart(kinematicBox, that.box)) candidates_.push_back(&that);
   for (const Still& own : still_) {
     Collider2D* c = own.collider;
     if (c->host_->GetType() != b2_kinematicBody) continue;
+    // The colliders near its box as a whole (which holds every one of its shapes) first: mostly
+    // there is none, and its shapes are not looked at one by one.
+    near_.clear();
+    for (const Still* that : candidates_)
+      if (that->collider != c && (own.sensor || that->sensor) && !apart(own.box, that->box)) near_.push_back(that);
+    if (near_.empty()) continue;
     for (b2Fixture* f : c->fixtures_)
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-        for (const Still& that : still_) {
+        for (const Still* near : near_) {
+          const Still& that = *near;
           Collider2D* other = that.collider;
-          if (other == c || (!f->IsSensor() && !that.sensor) || apart(box, that.box)) continue;
+          if ((!f->IsSensor() && !that.sensor) || apart(box, that.box)) continue;
           for (b2Fixture* g : other->fixtures_) {
             b2Body* gb = g->GetBody();
             if (gb == f->GetBody()) continue;
@@ -309,77 +405,60 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
       if (!anyDynamic && !sensor) continue;  // solid bodies that are not dynamic never touch
       if (a->GetType() == b2_staticBody && b->GetType() == b2_staticBody) continue;
       if (!ShouldCollide(f, g)) continue;
+      // The boxes Box2D keeps for the shapes hold them where they stand (see CollectStillTriggers):
+      // shapes whose boxes are apart by far more than its few epsilons do not overlap.
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
         for (int k = 0; k < g->GetShape()->GetChildCount(); ++k)
-          if (b2TestOverlap(f->GetShape(), i, g->GetShape(), k, a->GetTransform(), b->GetTransform())) return true;
+          if (BoxesMeet(f->GetAABB(i), g->GetAABB(k)) &&
+              b2TestOverlap(f->GetShape(), i, g->GetShape(), k, a->GetTransform(), b->GetTransform()))
+            return true;
     }
   return false;
 }
 
 void PhysicsSystem::Dispatch(PairList& now) {
-  // Both lists are sorted by key: one walk through them sorts every pair into enters, stays and
-  // exits (exits in key order).
+  // CollectPairs has put every pair among those that enter, stay and exit (each in key order).
   // The lists keep their memory between steps; a step run by a handler meanwhile makes its own.
-  std::vector<PairKey> enters;
-  std::vector<std::pair<PairKey, size_t>> stays;  // with their places in `now`, which becomes pairs_
+  std::vector<std::pair<PairKey, size_t>> enters, stays;  // with their places in `now`, which becomes pairs_
   PairList exits;
   enters.swap(enters_);
   stays.swap(stays_);
   exits.swap(exits_);
-  size_t i = 0, j = 0;
-  while (i < now.size() || j < pairs_.size()) {
-    if (j == pairs_.size() || (i < now.size() && now[i].first < pairs_[j].first)) {
-      enters.push_back(now[i++].first);
-    } else if (i == now.size() || pairs_[j].first < now[i].first) {
-      exits.push_back(pairs_[j++]);
-    } else {
-      if (pairs_[j].second.trigger != now[i].second.trigger) {
-        exits.push_back(pairs_[j]);  // solid became trigger or back: one kind ends, the other begins
-        enters.push_back(now[i].first);
-      } else {
-        stays.emplace_back(now[i].first, i);
-      }
-      ++i;
-      ++j;
-    }
-  }
   pairs_.swap(now);
   const uint64_t edits = ++pairEdits_;
   // A pair ended meanwhile (a collider switched off by an earlier callback) is skipped.
-  for (const PairKey& k : enters)
-    if (PairState* s = FindPair(pairs_, k)) {
-      PairState copy = *s;
-      s->points.clear();
+  for (const auto& [k, at] : enters)
+    if (PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k)) {
+      const PairState copy = *s;
+      s->pointCount = 0;  // handed out once
       s->pointsLater = false;
-      DeliverPair(copy, 0);
+      DeliverPair(copy, points_, 0);
     }
   for (const auto& [k, at] : stays) {
     // Nothing ended since the walk: the pair is still in its place.
     PairState* s = pairEdits_ == edits ? &pairs_[at].second : FindPair(pairs_, k);
     if (!s) continue;
     if (s->trigger) {
-      // No points to hand out: each side is asked in turn whether it listens.
-      s->points.clear();
+      // No points to hand out. Neither side listening (checked once for the pair), nothing
+      // happens; else each side is asked in turn whether it listens.
+      s->pointCount = 0;
       s->pointsLater = false;
-      Collider2D* a = s->a.get();
-      Collider2D* b = s->b.get();
-      if (!a || !b) continue;
+      Collider2D* a = s->x;  // in pairs_: both there
+      Collider2D* b = s->y;
+      const bool aListens = (a->contactListeners() & kHookTriggerStay2D) != 0;
+      if (!aListens && !(b->contactListeners() & kHookTriggerStay2D)) continue;
       const Handle<Collider2D> ha = s->a, hb = s->b;  // s may move once a handler ends a pair
-      DeliverTrigger(*a, *b, 1);
-      if ((a = ha.get()) && (b = hb.get())) DeliverTrigger(*b, *a, 1);
+      if (aListens) DeliverTrigger(*a, *b, 1);
+      if (!aListens || ((a = ha.get()) && (b = hb.get()))) DeliverTrigger(*b, *a, 1);
       continue;
     }
-    if (!PairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
-    PairState copy;
-    copy.a = s->a;
-    copy.b = s->b;
-    copy.trigger = s->trigger;
-    copy.points.swap(s->points);
-    copy.pointsLater = s->pointsLater;
+    if (!ListedPairWanted(*s, 1)) continue;  // nobody listens: nothing to hand out
+    const PairState copy = *s;
+    s->pointCount = 0;
     s->pointsLater = false;
-    DeliverPair(copy, 1, true);
+    DeliverPair(copy, points_, 1, true);
   }
-  for (auto& [k, s] : exits) DeliverPair(s, 2);
+  for (auto& [k, s] : exits) DeliverPair(s, points_, 2);
   enters.clear();
   stays.clear();
   exits.clear();

@@ -111,6 +111,7 @@ void PhysicsSystem::Reset() {
   for (Collider2D* c : colliders_) {
     c->fixtures_.clear();
     c->host_ = c->ownStatic_ = nullptr;
+    c->attachedBody_ = nullptr;
     c->listenersAt_ = 0;
     c->registered_ = false;
   }
@@ -245,6 +246,7 @@ void PhysicsSystem::Attach(Collider2D& c) {
   if (rb) {
     c.host_ = rb->body_;
     c.attached_ = rb;
+    c.attachedBody_ = rb;
   } else {
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -253,6 +255,7 @@ void PhysicsSystem::Attach(Collider2D& c) {
     c.ownStatic_ = world().CreateBody(&def);
     c.host_ = c.ownStatic_;
     c.attached_.reset();
+    c.attachedBody_ = nullptr;
   }
   c.lastPosition_ = t.position();
   c.lastRotation_ = t.rotation();
@@ -274,6 +277,7 @@ void PhysicsSystem::Detach(Collider2D& c) {
   }
   c.host_ = nullptr;
   c.attached_.reset();
+  c.attachedBody_ = nullptr;
   c.bodyOnOwnObject_ = false;
   c.listenersAt_ = 0;
 }
@@ -317,6 +321,7 @@ void PhysicsSystem::Rebuild(Collider2D& c) {
   c.appliedLayer_ = c.object().layer;
   c.signature_.clear();
   c.Signature(c.signature_);
+  c.signatureNaN_ = std::any_of(c.signature_.begin(), c.signature_.end(), [](float v) { return v != v; });
   c.signature_.insert(c.signature_.end(), {scale.x, scale.y, relPos.x, relPos.y, relAngle});
 }
 
@@ -383,50 +388,64 @@ void PhysicsSystem::SyncCollider(Collider2D& collider) {
   Collider2D* c = &collider;
   if (!c->host_) return;
   Transform& t = c->transform();
-  Rigidbody2D* rb = c->ownStatic_ ? nullptr : c->attached_.get();
+  Rigidbody2D* rb = c->ownStatic_ ? nullptr : c->attachedBody_;
   // On its body's own object only the scale places it; otherwise the whole hierarchy does.
   const bool onBodyObject = rb && &rb->transform() == &t;
   const bool placed = c->syncedAt_ != 0 && c->syncedWith_ == rb &&
                       (onBodyObject ? t.scaledAt() : t.changedAt()) <= c->syncedAt_;
+  if (!placed && !Place(*c, rb)) return;
   const std::vector<float>& sig = c->signature_;
   const size_t own = sig.size() >= 5 ? sig.size() - 5 : 0;
-  if (!placed) {
-    if (c->ownStatic_) {
-      Vec3 p = t.position();
-      Quat q = t.rotation();
-      if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
-        // AngleOf(t), from the rotation just read (the same as last time when only the position moved).
-        const float angle = q == c->lastRotation_ ? c->lastAngle_ : q.ZDegrees() * kDegToRad;
-        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
-        c->lastPosition_ = p;
-        c->lastRotation_ = q;
-        c->lastAngle_ = angle;
-      }
-    }
-    // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
-    // scale and the placement on the body (five values), after the collider's own settings.
-    Vec3 s3 = t.lossyScale();
-    Vec2 relPos;
-    float relAngle = 0;
-    if (rb) Relative(rb->transform(), t, relPos, relAngle);
-    const float* at = sig.data() + own;
-    const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
-    bool same = sig.size() >= 5;
-    for (int k = 0; same && k < 5; ++k) same = std::fabs(at[k] - now[k]) <= 1e-6f;
-    if (!same) {
-      Rebuild(*c);
-      return;
-    }
-    // A pose that is not a number is looked at again next time, as it always was.
-    if (!c->ownStatic_ || (c->lastPosition_ == c->lastPosition_ && c->lastRotation_ == c->lastRotation_)) {
-      c->syncedAt_ = Transform::changeClock();
-      c->syncedWith_ = rb;
-    }
-  }
-  if (!c->SameSignature(sig.data(), own)) {
+  if (c->signatureNaN_ || !c->SameSignature(sig.data(), own)) {
     Rebuild(*c);
     return;
   }
+  if (c->appliedTrigger_ != c->isTrigger || !(c->appliedMaterial_ == c->material) ||
+      c->appliedLayer_ != c->object().layer)
+    ApplyFixtureSettings(*c);
+}
+
+bool PhysicsSystem::Place(Collider2D& collider, Rigidbody2D* rb) {
+  Collider2D* c = &collider;
+  Transform& t = c->transform();
+  if (c->ownStatic_) {
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    if (!(p == c->lastPosition_) || !(q == c->lastRotation_)) {
+      // AngleOf(t), from the rotation just read (the same as last time when only the position moved).
+      const float angle = q == c->lastRotation_ ? c->lastAngle_ : q.ZDegrees() * kDegToRad;
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) c->ownStatic_->SetTransform(ToB2(p.xy()), angle);
+      c->lastPosition_ = p;
+      c->lastRotation_ = q;
+      c->lastAngle_ = angle;
+    }
+  }
+  // Geometry, scale or placement on the body changed: new fixtures. The signature ends with the
+  // scale and the placement on the body (five values), after the collider's own settings.
+  const std::vector<float>& sig = c->signature_;
+  const size_t own = sig.size() >= 5 ? sig.size() - 5 : 0;
+  Vec3 s3 = t.lossyScale();
+  Vec2 relPos;
+  float relAngle = 0;
+  if (rb) Relative(rb->transform(), t, relPos, relAngle);
+  const float* at = sig.data() + own;
+  const float now[5] = {s3.x, s3.y, relPos.x, relPos.y, relAngle};
+  bool same = sig.size() >= 5;
+  for (int k = 0; same && k < 5; ++k) same = std::fabs(at[k] - now[k]) <= 1e-6f;
+  if (!same) {
+    Rebuild(*c);
+    return false;
+  }
+  // A pose that is not a number is looked at again next time, as it always was.
+  if (!c->ownStatic_ || (c->lastPosition_ == c->lastPosition_ && c->lastRotation_ == c->lastRotation_)) {
+    c->syncedAt_ = Transform::changeClock();
+    c->syncedWith_ = rb;
+  }
+  return true;
+}
+
+void PhysicsSystem::ApplyFixtureSettings(Collider2D& collider) {
+  Collider2D* c = &collider;
   if (c->appliedTrigger_ != c->isTrigger) {
     c->appliedTrigger_ = c->isTrigger;
     for (b2Fixture* f : c->fixtures_) f->SetSensor(c->isTrigger);

@@ -72,14 +72,20 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     uint64_t a, b;  // collider serials, a < b
     bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
+  // A flat entry: its points (seen from a) are `pointCount` entries from `pointsAt` in the
+  // points of the step that collected it (points_), handed out once.
   struct PairState {
     Handle<Collider2D> a, b;
+    // The same two, for use while the entry is in pairs_: a collider that goes away takes its
+    // pairs along first (EndPairsOf), so these never dangle there. A copy taken out asks a and b.
+    Collider2D* x = nullptr;
+    Collider2D* y = nullptr;
     bool trigger = false;
-    std::vector<ContactPoint2D> points;  // seen from a
     // A solid pair that touched in the step before too, with nobody listening for its stay when
     // it was collected: its points are worked out from Box2D's contacts only if a stay handler
     // comes before the stays are handed out.
     bool pointsLater = false;
+    uint32_t pointsAt = 0, pointCount = 0;
   };
   // Ends every pair of a collider that goes away, telling the other side (and its own side when
   // the collider stays in the world).
@@ -95,6 +101,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   void LoadSettings();
   void SyncBody(Rigidbody2D& rb);
   void SyncCollider(Collider2D& c);
+  // SyncCollider's rarer parts: a collider whose transform changed since it was last placed
+  // (false: it was rebuilt), and fixtures given its changed trigger, material or layer.
+  bool Place(Collider2D& c, Rigidbody2D* rb);
+  void ApplyFixtureSettings(Collider2D& c);
   void EnsureWorld();
   void PreStep(float dt);
   void PostStep(float dt);
@@ -125,6 +135,10 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     bool trigger;
   };
   std::vector<Touch> touches_;
+  // The touches' order as one number each (serials and place found), when they are small enough.
+  std::vector<uint64_t> touchOrder_;
+  // The points of the pairs collected by the last step, one buffer for all of them.
+  std::vector<ContactPoint2D> points_;
   // A collider on an enabled static or kinematic body, with the box around its shapes.
   struct Still {
     Collider2D* collider;
@@ -132,8 +146,11 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
     bool sensor;  // some of its shapes are
   };
   std::vector<Still> still_;
-  // Dispatch's sorting of a step's pairs, kept for their memory.
-  std::vector<PairKey> enters_;
+  std::vector<const Still*> candidates_;  // those near every kinematic collider's box
+  std::vector<const Still*> near_;        // those near one kinematic collider
+  // A step's pairs as CollectPairs sorted them for Dispatch (entering and staying ones with their
+  // places in the new list, exiting ones as they were), kept for their memory.
+  std::vector<std::pair<PairKey, size_t>> enters_;
   std::vector<std::pair<PairKey, size_t>> stays_;
   PairList exits_;
   uint64_t pairEdits_ = 0;  // counts every change of pairs_ (a pair ended, a step's list swapped in)

@@ -231,9 +231,11 @@ int Rigidbody2D::GetContacts(ContactPoint2D* out, int max) const {
 
 int Rigidbody2D::GetContactColliders(Collider2D** out, int max) const {
   if (!body_ || !out || max <= 0) return 0;
+  // One entry per touching contact with its number of points: the points of one collider pair
+  // all give the same collider, so ordering the contacts by the pair is ordering the points.
   struct Entry {
     uint64_t own, other;
-    int index;
+    int points;
     Collider2D* collider;
   };
   thread_local std::vector<Entry> all;
@@ -241,20 +243,23 @@ int Rigidbody2D::GetContactColliders(Collider2D** out, int max) const {
   for (b2ContactEdge* e = body_->GetContactList(); e; e = e->next) {
     b2Contact* c = e->contact;
     if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+    const int points = c->GetManifold()->pointCount;  // one contact point each, as GetContacts gives
+    if (points <= 0) continue;
     bool selfIsA = c->GetFixtureA()->GetBody() == body_;
     b2Fixture* mine = selfIsA ? c->GetFixtureA() : c->GetFixtureB();
     b2Fixture* theirs = selfIsA ? c->GetFixtureB() : c->GetFixtureA();
     auto* own = reinterpret_cast<Collider2D*>(mine->GetUserData().pointer);
     auto* other = reinterpret_cast<Collider2D*>(theirs->GetUserData().pointer);
     if (!own || !other) continue;
-    const int points = c->GetManifold()->pointCount;  // one contact point each, as GetContacts gives
-    for (int i = 0; i < points; ++i) all.push_back({own->serial(), other->serial(), i, other});
+    all.push_back({own->serial(), other->serial(), points, other});
   }
-  std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.own, a.other, a.index) < std::tie(b.own, b.other, b.index);
-  });
-  int n = std::min<int>(max, static_cast<int>(all.size()));
-  for (int i = 0; i < n; ++i) out[i] = all[static_cast<size_t>(i)].collider;
+  if (all.size() > 1)
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+      return a.own != b.own ? a.own < b.own : a.other < b.other;
+    });
+  int n = 0;
+  for (const Entry& e : all)
+    for (int i = 0; i < e.points && n < max; ++i) out[n++] = e.collider;
   return n;
 }
 

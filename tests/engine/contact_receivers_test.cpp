@@ -75,6 +75,24 @@ class RecorderGiver : public Component {
 };
 ZV_COMPONENT(RecorderGiver) {}
 
+// Hears stays and exits; at its first stay with `firstOf` it takes `gone` out of the world at
+// once, in the middle of the step's stays.
+class Remover : public Component {
+ public:
+  std::string firstOf;
+  Object* gone = nullptr;
+  void OnTriggerStay2D(Collider2D& c) override {
+    Heard().push_back(object().name + " stay:" + c.object().name);
+    if (gone && c.object().name == firstOf) {
+      Object* o = gone;
+      gone = nullptr;
+      World::Get().DestroyImmediate(o);
+    }
+  }
+  void OnTriggerExit2D(Collider2D& c) override { Heard().push_back(object().name + " exit:" + c.object().name); }
+};
+ZV_COMPONENT(Remover) {}
+
 // No handler at all.
 class Bystander : public Component {};
 ZV_COMPONENT(Bystander) {}
@@ -298,6 +316,37 @@ TEST_F(ContactReceiversTest, TheListenersKeptForAColliderFollowEveryEdit) {
   floor->AddComponent<PointRecorder>();
   same("a handler on a fixed collider");
   EXPECT_EQ(colliders[0]->contactListeners(), kHookCollisionStay2D);
+}
+
+// A stay handler that takes a collider out of the world at once ends its pairs there: the other
+// sides hear it exit, and none of its pairs that were still to stay is handed out (each side of
+// them listens), while the pairs after it stay as before.
+TEST_F(ContactReceiversTest, AColliderTakenAwayByAStayHandlerHearsAndGivesNoMoreStays) {
+  Object* pond = Box("Pond", {0, 0}, {6, 6}, false, true);
+  auto* remover = pond->AddComponent<Remover>();
+  Box("First", {-1, 0}, {1, 1}, true, false);
+  Object* second = Box("Second", {1, 0}, {1, 1}, true, false);
+  second->AddComponent<Remover>();
+  Box("Third", {0, 2}, {1, 1}, true, false);
+  Frames(3);
+  ASSERT_NE(std::find(Heard().begin(), Heard().end(), "Second stay:Pond"), Heard().end());
+  Heard().clear();
+  remover->firstOf = "First";
+  remover->gone = second;
+  Frames(4);
+  const std::vector<std::string>& heard = Heard();
+  auto exit = std::find(heard.begin(), heard.end(), "Pond exit:Second");
+  ASSERT_NE(exit, heard.end());
+  ASSERT_NE(exit, heard.begin());
+  EXPECT_EQ(*(exit - 1), "Pond stay:First");
+  ASSERT_NE(exit + 1, heard.end());
+  EXPECT_EQ(*(exit + 1), "Pond stay:Third");
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "Pond exit:Second"), 1);
+  for (auto it = exit; it != heard.end(); ++it) {
+    EXPECT_NE(*it, "Pond stay:Second");
+    EXPECT_NE(*it, "Second stay:Pond");
+  }
+  EXPECT_GT(std::count(exit, heard.end(), "Pond stay:First"), 0) << "the pond keeps its other guests";
 }
 
 }  // namespace contact_receivers_test

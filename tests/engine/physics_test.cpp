@@ -745,6 +745,32 @@ TEST_F(PhysicsTest, GetContactsStopsAtTheCallersLimit) {
   EXPECT_EQ(box->GetComponent<Rigidbody2D>()->GetContacts(buf, 0), 0);
 }
 
+// The colliders alone, as a body's contact points name them: the same ones in the same order,
+// cut at the same count, for a body of two colliders touching several others (two points each,
+// a trigger among them that gives none).
+TEST_F(PhysicsTest, GetContactCollidersNamesTheOtherSideOfEachContactPointInOrder) {
+  Box("FloorLeft", {-1.5f, -1}, {3, 1});
+  Box("FloorRight", {1.5f, -1}, {3, 1});
+  Box("Wall", {-2.5f, 1}, {1, 4});
+  Box("Mist", {0, 0}, {4, 4}, -1, true);
+  Object* crate = Box("Crate", {-1.49f, 0.02f}, {1, 1}, kDynamic);
+  Object* tail = world().CreateObject("Tail", &crate->transform());
+  tail->transform().SetLocalPosition({1.5f, 0, 0});
+  tail->AddComponent<BoxCollider2D>()->size = {1, 1};
+  Frames(60);
+  auto* rb = crate->GetComponent<Rigidbody2D>();
+  ContactPoint2D points[16];
+  const int total = rb->GetContacts(points, 16);
+  ASSERT_GE(total, 4) << "the crate rests on both floors and leans on the wall";
+  for (int max = 0; max <= total + 1; ++max) {
+    SCOPED_TRACE(max);
+    Collider2D* names[16] = {};
+    const int n = rb->GetContactColliders(names, max);
+    ASSERT_EQ(n, std::min(max, total));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(names[i], points[i].otherCollider) << i;
+  }
+}
+
 TEST_F(PhysicsTest, LayerMatrixFromProjectAndAtRunTime) {
   // The fixture project says "Draggable" and "UI" never collide.
   EXPECT_NEAR(Physics2D::gravity().y, -9.81f, 1e-6f);
