@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "engine/frontend/scenario.h"
 #include "engine/storage/key_value_store.h"
@@ -24,7 +25,7 @@ TEST_F(DemoScenarioTest, TheDemoPlaysSavanaKeepsAPictureAndEndsInTheGallery) {
   std::string err;
   auto scenario = engine::Scenario::Load(ZORAVEL_ASSETS_DIR "/scenarios/demo.json", err);
   ASSERT_TRUE(scenario) << err;
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "zoravel-demo-shots";
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("zoravel-demo-shots-" + std::to_string(::getpid()));
   std::filesystem::remove_all(out);
   ASSERT_TRUE(world().LoadSceneNow("Boot"));
   engine::ScenarioPlayer player(std::move(*scenario), out);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "engine/frontend/scenario.h"
 #include "engine/storage/key_value_store.h"
@@ -21,7 +22,7 @@ TEST_F(PhotoSavanaScenarioTest, TheCameraButtonThenOkKeepsAPicture) {
   std::string err;
   auto scenario = engine::Scenario::Load(ZORAVEL_ASSETS_DIR "/scenarios/photo_savana.json", err);
   ASSERT_TRUE(scenario) << err;
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "zoravel-photo-savana-shots";
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("zoravel-photo-savana-shots-" + std::to_string(::getpid()));
   std::filesystem::remove_all(out);
   ASSERT_TRUE(world().LoadSceneNow("Boot"));
   engine::ScenarioPlayer player(std::move(*scenario), out);
