@@ -33,6 +33,9 @@ std::string TrailerMenuRoot() {
   static const fs::path root = [] {
     const fs::path r = fs::temp_directory_path() / ("zoravel-trailer-menu-" + std::to_string(getpid()));
     const fs::path game = ZORAVEL_ASSETS_DIR;
+    // Made afresh: a folder left by an earlier program of the same number could point elsewhere.
+    std::error_code gone;
+    fs::remove_all(r, gone);
     fs::create_directories(r / "scenes");
     for (const auto& entry : fs::directory_iterator(game)) {
       if (entry.path().filename() == "scenes") continue;
@@ -114,7 +117,11 @@ TEST_F(TrailerTest, ShowsOnTheFourthStartAndGivesTheMusicBackWhenClosed) {
   EXPECT_NEAR(trailer->window->anchoredPosition.y, trailer->hidePosition.y, 1e-3);
 
   // Starts 5 and 6 pass quietly, the 7th shows it again.
-  for (int start = 5; start <= 7; ++start) EXPECT_EQ(StartMenu()->isShown(), start == 7) << start;
+  for (int start = 5; start <= 7; ++start) {
+    TrailerManager* trailer = StartMenu();
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_EQ(trailer->isShown(), start == 7) << start;
+  }
 }
 
 TEST_F(TrailerTest, TheStoreButtonOpensTheStoreOnlyThroughTheGate) {
@@ -129,6 +136,7 @@ TEST_F(TrailerTest, TheStoreButtonOpensTheStoreOnlyThroughTheGate) {
     engine::KeyValueStore::Instance().SetInt(TrailerManager::kForcedKey, 1);
     engine::KeyValueStore::Instance().SetInt(TrailerManager::kPresentedKey, 0);
     TrailerManager* trailer = StartMenu();
+    ASSERT_NE(trailer, nullptr);
     ASSERT_TRUE(trailer->isShown()) << "\"TrailerPresented\" makes it due at once";
     ParentalGate* gate = world().Find("Parent Gate(Clone)/Manager")->GetComponent<ParentalGate>();
     ASSERT_EQ(trailer->parentalGate.get(), gate);
@@ -178,6 +186,7 @@ TEST_F(TrailerTest, TheCountStopsAtItsLargestValue) {
     engine::KeyValueStore::Instance().SetInt(TrailerManager::kForcedKey, c.forced);
     EXPECT_EQ(TrailerManager::IsTrailerToBePresented(), c.due);
     TrailerManager* trailer = StartMenu();
+    ASSERT_NE(trailer, nullptr);
     EXPECT_EQ(trailer->isShown(), c.due);
     EXPECT_EQ(Count(), c.count == INT_MAX ? INT_MAX : c.count + 1);
   }
