@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,62 @@ TEST_F(SkeletonTest, LoopWithoutEventsCompletesOncePerRound) {
     }
     EXPECT_EQ(loops, r.completes);
     EXPECT_EQ(seen, expected);
+  }
+}
+
+// A step that only moves the clock (QuietStep, as a figure's Advance takes it) leaves the state
+// where Update would have: the same notices (none where it was quiet), the same times to the bit
+// and the same pose, also for steps that land on an event, on a round's end or an ulp either side.
+TEST_F(SkeletonTest, QuietStepsTellAndPoseWhatUpdateWould) {
+  const float round = 1.0f, ulp = std::nextafter(0.25f, 1.0f) - 0.25f;
+  struct Row {
+    const char* animation;  // swing: 1 s, events at 0.25 and 0.75; touch: 0.5 s, none
+    std::vector<float> steps;
+  };
+  auto repeat = [](float dt, int n) { return std::vector<float>(static_cast<size_t>(n), dt); };
+  const std::vector<Row> rows = {
+      {"swing", repeat(1.0f / 60, 200)},
+      {"swing", repeat(0.25f, 12)},
+      {"swing", repeat(0.05f, 50)},
+      {"swing", repeat(0.1f, 33)},
+      {"swing", {0.25f - ulp, ulp, 0, ulp, 0.5f - 2 * ulp, ulp, ulp, 0.25f - 2 * ulp, ulp, 3 * ulp, 0.3f}},
+      {"swing", {0.1f, round, 0.1f, 2 * round, 0.05f}},
+      {"touch", repeat(1.0f / 60, 100)},
+      {"touch", repeat(0.125f, 9)},
+      {"touch", {0.5f - ulp, ulp, 0.5f - ulp, ulp / 2, ulp, 0.3f, 0.2f}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.animation << ", first step " << r.steps[0]);
+    AnimationState quiet(Critter()), plain(Critter());
+    Skeleton read(Critter()), fresh(Critter());
+    ASSERT_TRUE(quiet.SetAnimation(0, r.animation, true));
+    ASSERT_TRUE(plain.SetAnimation(0, r.animation, true));
+    int quietSteps = 0;
+    for (size_t i = 0; i < r.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const float dt = r.steps[i];
+      std::vector<AnimationNotice> told, want;
+      if (quiet.QuietStep(dt, read)) {
+        ++quietSteps;
+      } else {
+        quiet.Update(dt, told);
+        quiet.ApplyLater(read);
+      }
+      plain.Update(dt, want);
+      EXPECT_EQ(Describe(told), Describe(want));
+      const float qt = quiet.CurrentTime(0), pt = plain.CurrentTime(0);
+      EXPECT_EQ(std::memcmp(&qt, &pt, sizeof qt), 0) << qt << " vs " << pt;
+      if (i % 3 != 0 && i + 1 != r.steps.size()) continue;  // read now and then: unread steps pile up
+      plain.Apply(fresh);
+      for (size_t b = 0; b < fresh.bones().size(); ++b) {
+        EXPECT_EQ(read.bones()[b].rotation, fresh.bones()[b].rotation) << "bone " << b;
+        EXPECT_EQ(read.bones()[b].x, fresh.bones()[b].x) << "bone " << b;
+        EXPECT_EQ(read.bones()[b].y, fresh.bones()[b].y) << "bone " << b;
+      }
+      for (size_t k = 0; k < fresh.slots().size(); ++k)
+        EXPECT_EQ(read.slots()[k].attachment, fresh.slots()[k].attachment) << "slot " << k;
+    }
+    EXPECT_GT(quietSteps, 0);
   }
 }
 
