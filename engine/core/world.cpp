@@ -533,9 +533,6 @@ void World::RunEndOfFrameRoutines() {
 
 // ---------------- the frame ----------------
 
-void World::EachComponent(ComponentHook hook, void (Component::*fn)()) {
-  VisitListed(hook, [fn](Component& c) { (c.*fn)(); });
-}
 
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) { VisitActive(fn); }
 
@@ -693,7 +690,7 @@ void World::Frame(float deltaSeconds) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
-    EachComponent(kHookFixedUpdate, &Component::FixedUpdate);
+    VisitListed(kHookFixedUpdate, [](Component& c) { c.FixedUpdate(); });
     for (System* s : systems_) s->FixedStep();
     Time::inFixedStep = false;
     Time::deltaTime = dt;
@@ -701,10 +698,10 @@ void World::Frame(float deltaSeconds) {
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
   RunStartPass();
-  EachComponent(kHookUpdate, &Component::Update);
+  VisitListed(kHookUpdate, [](Component& c) { c.Update(); });
   RunTimers();
   for (System* s : systems_) s->AfterUpdate();
-  EachComponent(kHookLateUpdate, &Component::LateUpdate);
+  VisitListed(kHookLateUpdate, [](Component& c) { c.LateUpdate(); });
   for (System* s : systems_) s->Render();
   for (System* s : systems_) s->EndOfFrame();
   RunEndOfFrameRoutines();

@@ -200,7 +200,6 @@ class World {
   void DestroyComponentNow(Component* c);
   void UnloadSceneObjects();
   void ApplyPendingScene();
-  void EachComponent(ComponentHook hook, void (Component::*fn)());
   void UnlistComponent(Component* c);
   void UnlistObject(Object* o);
   void ResolveQuery(TypeQuery& q) const;
