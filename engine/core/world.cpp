@@ -589,6 +589,17 @@ void World::UnlistComponent(Component* c) {
     }
 }
 
+void World::LeavePass(Component* c, ComponentHook hook) {
+  if (!c || !c->listed_ || !(c->hooks_ & hook)) return;
+  const int slot = HookSlot(hook);
+  if ((1u << slot) != static_cast<uint32_t>(hook)) return;  // not a listed hook
+  auto& v = byHook_[static_cast<size_t>(slot)];
+  auto it = std::lower_bound(v.begin(), v.end(), c, SearchOrder);
+  if (it == v.end() || *it != c) return;
+  ListChanging(slot);
+  v.erase(it);
+}
+
 void World::ListChanging(int slot) {
   for (ListedPass* p : passes_)
     if (p->slot == slot && !p->copied) {

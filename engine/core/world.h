@@ -139,6 +139,10 @@ class World {
   void ComponentAdded(Component* c);
   // Puts a component of an object in the world on the lists by type and by hook.
   void ListComponent(Component* c);
+  // A component whose hook (Update, FixedUpdate, LateUpdate...) has nothing more to do for the
+  // rest of its life leaves that hook's pass (a pass under way still reaches it, and finds nothing
+  // to do); it stays on every other list. Nothing happens for a component not in the world yet.
+  void LeavePass(Component* c, ComponentHook hook);
   // A component not started yet may start now (it was enabled, or its object became active): the
   // next Start pass looks again at the components that wait.
   void StartMayBeDue() { startDue_ = true; }

@@ -251,6 +251,50 @@ TEST_F(ComponentListsTest, PassesCallOnlyTheComponentsWithTheHookInWalkOrder) {
                                                        "p3:OnDisable", "p1:OnDestroy", "p3:OnDestroy", "p2:LateUpdate"}));
 }
 
+// A component that leaves a pass is not called there again (a pass under way still reaches it),
+// keeps its other hooks and its place in the searches, and goes like any other when destroyed;
+// what joins later still takes its place in the order.
+TEST_F(ComponentListsTest, AComponentThatLeavesAPassIsNotCalledThereAgainAndKeepsItsOtherHooks) {
+  using Names = std::vector<std::string>;
+  auto probe = [&](const char* name) {
+    Probe* p = world().CreateObject(name)->AddComponent<Probe>();
+    p->label = name;
+    p->recordFrames = true;
+    return p;
+  };
+  Probe* a = probe("a");
+  Probe* b = probe("b");
+  Actor* actor = b->object().AddComponent<Actor>();
+  Probe* c = probe("c");
+  Frames(1);
+  Probe::Events().clear();
+  actor->action = [&] {
+    world().LeavePass(c, engine::kHookUpdate);
+    world().LeavePass(c, engine::kHookUpdate);        // twice: nothing more
+    world().LeavePass(c, engine::kHookCollisionEnter2D);  // not a pass: nothing
+  };
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  Probe::Events().clear();
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  EXPECT_EQ(world().FindObjectsOfType<Probe>(), (std::vector<Probe*>{a, b, c}));
+  world().LeavePass(a, engine::kHookLateUpdate);
+  Probe* later = a->object().AddComponent<Probe>();
+  later->label = "a2";
+  later->recordFrames = true;
+  Probe::Events().clear();
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a2:Start", "a:Update", "a2:Update", "b:Update", "a2:LateUpdate", "b:LateUpdate",
+                                  "c:LateUpdate"}));
+  Probe::Events().clear();
+  world().DestroyImmediate(&c->object());
+  world().DestroyImmediate(&a->object());
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"c:OnDisable", "c:OnDestroy", "a:OnDisable", "a2:OnDisable", "a:OnDestroy",
+                                  "a2:OnDestroy", "b:Update", "b:LateUpdate"}));
+}
+
 // Components that wait for their Start (disabled, or on an inactive object) start in the first
 // Start pass after they can, whatever made them able to, in the order they came into the world;
 // none starts before. After each change the world is walked: every active, enabled component has
