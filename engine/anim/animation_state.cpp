@@ -360,33 +360,46 @@ float RoundEnd(float round, float d) {
 bool AnimationState::QuietStep(float dt, Skeleton& sk) {
   if (!pending_.empty() || tracks_.size() != 1 || !(dt >= 0) || !std::isfinite(dt)) return false;
   Track& tr = tracks_[0];
-  if (!tr.current || !tr.queue.empty()) return false;
+  if (!tr.current) return false;
   Entry& cur = *tr.current;
   const AnimationData& anim = *cur.animation;
   const float d = anim.duration;
-  if (!cur.loop || cur.from || !(d > 0) || !(cur.time >= 0)) return false;
+  if (!(d > 0) || !(cur.time >= 0)) return false;
   const float to = cur.time + dt;
-  if (!(to < cur.quietUntil)) {
-    // The clock has moved on since the round's end was found (or it never was): find it for the
-    // round the clock is in now. A step that reaches it completes the round: not quiet.
-    cur.quietRound = std::floor(cur.time / d);
-    cur.quietUntil = RoundEnd(cur.quietRound, d);
-    if (!(to < cur.quietUntil)) return false;
-  }
-  // The clock stays in round quietRound (it only grows, and it was in that round when the round's
-  // end was found): the events Update would fire are those from the start to the end of the step
-  // within the round, the end left out, worked out as Advance does.
-  if (!anim.events.empty()) {
-    const float l = cur.quietRound;
-    const float s = std::max(cur.time - l * d, 0.0f), t = to - l * d;
+  // The next queued one would start.
+  if (!tr.queue.empty() && !(to < tr.queue.front()->startAt)) return false;
+  // The events Update would fire are those from the start of the step to its end (left out), as
+  // Advance works them out; an event there makes the step tell something.
+  auto passesAnEvent = [&anim](float s, float t) {
     for (const EventKey& k : anim.events) {
       if (k.time < s) continue;
-      if (!(k.time >= t)) return false;
-      break;
+      return !(k.time >= t);
     }
+    return false;
+  };
+  if (cur.loop) {
+    if (!(to < cur.quietUntil)) {
+      // The clock has moved on since the round's end was found (or it never was): find it for the
+      // round the clock is in now. A step that reaches it completes the round: not quiet.
+      cur.quietRound = std::floor(cur.time / d);
+      cur.quietUntil = RoundEnd(cur.quietRound, d);
+      if (!(to < cur.quietUntil)) return false;
+    }
+    // The clock stays in round quietRound: it only grows, and it was in that round when the
+    // round's end was found.
+    const float l = cur.quietRound;
+    if (!anim.events.empty() && passesAnEvent(std::max(cur.time - l * d, 0.0f), to - l * d)) return false;
+  } else if (cur.time < d) {
+    // Not played to its end yet (one that has ended holds its pose and tells nothing more).
+    if (!(to < d) || passesAnEvent(cur.time, to)) return false;
   }
-  // What Update would do: the clock moves within the round, and nothing is told.
+  // What Update would do: the clocks move, a fade that is done ends, and nothing is told.
   cur.time = to;
+  if (cur.from) {
+    cur.from->time += dt;
+    cur.mixTime += dt;
+    if (cur.mixTime >= cur.mixDuration) cur.from.reset();
+  }
   ApplyLater(sk);
   return true;
 }

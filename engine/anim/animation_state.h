@@ -59,10 +59,11 @@ class AnimationState : private DeferredPose {
   // give is itself taken only then, or when they are about to change before the read. The state
   // must stay where it is and outlive the deferral (a figure owns both).
   void ApplyLater(Skeleton& skeleton);
-  // Update(dt) then ApplyLater(skeleton), for the step that tells nothing: one track playing a
-  // looping animation, with no fade, nothing queued and nothing waiting to be told, that stays
-  // within its round and passes none of its events. Such a step only moves the clock. False, with
-  // nothing done, for any other step (the caller then updates and poses as usual).
+  // Update(dt) then ApplyLater(skeleton), for the step that tells nothing: one track, nothing
+  // waiting to be told, an animation that stays within its round (or short of its end, or has
+  // ended and holds) and passes none of its events, and nothing queued that would start. Such a
+  // step only moves the clocks (and ends a fade that is done). False, with nothing done, for any
+  // other step (the caller then updates and poses as usual).
   bool QuietStep(float dt, Skeleton& skeleton);
 
   // What a pose is made of, track by track: the animation and the time within it, and the one
