@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -90,6 +91,7 @@ void AnimationState::Begin(int track, std::unique_ptr<Entry> entry, std::vector<
 }
 
 bool AnimationState::SetAnimation(int track, const std::string& name, bool loop) {
+  Freeze();
   const AnimationData* a = Find(name, "SetAnimation");
   if (!a) return false;
   Track* tr = GetTrack(track, "SetAnimation");
@@ -112,6 +114,7 @@ bool AnimationState::AddAnimation(int track, const std::string& name, bool loop,
   e->animation = a;
   e->loop = loop;
   if (!tr->current) {
+    Freeze();
     e->time = -std::max(delay, 0.0f);
     Begin(track, std::move(e), pending_);
     return true;
@@ -129,6 +132,7 @@ bool AnimationState::AddAnimation(int track, const std::string& name, bool loop,
 }
 
 void AnimationState::ClearTrack(int track) {
+  Freeze();
   if (track < 0 || track >= static_cast<int>(tracks_.size())) return;
   Track& tr = tracks_[static_cast<size_t>(track)];
   if (tr.current) {
@@ -206,6 +210,7 @@ void AnimationState::Advance(int track, Entry& e, float from, float to, std::vec
 }
 
 void AnimationState::Update(float dt, std::vector<AnimationNotice>& notices) {
+  Freeze();
   for (auto& n : pending_) notices.push_back(std::move(n));
   pending_.clear();
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
@@ -320,13 +325,84 @@ void AnimationState::Apply(const PoseInput& input, Skeleton& sk) const {
 }
 
 void AnimationState::ApplyLater(Skeleton& sk) {
-  TakePoseInput(later_);
-  // A pose still waiting is replaced by this one: a pose nobody read is never made.
-  const bool holds = heldBy_ == &sk && heldChanges_ == sk.changes() && later_ == held_;
-  sk.Defer(holds ? nullptr : this);
+  // A pose still waiting is replaced by this one: a pose nobody read is never made, and what the
+  // tracks give is taken when it is read (or before they change).
+  lazy_ = true;
+  sk.Defer(this);
 }
 
-void AnimationState::PoseNow(Skeleton& sk) const { Apply(later_, sk); }
+void AnimationState::PoseNow(Skeleton& sk) const {
+  Freeze();
+  // The skeleton still holds the pose this input gave it: nothing to do.
+  if (heldBy_ == &sk && heldChanges_ == sk.changes() && later_ == held_) return;
+  Apply(later_, sk);
+}
+
+namespace {
+// The smallest time whose round number (floor(time / d), as the clocks work it out) is above
+// `round`, or 0 when it cannot be found within a few steps.
+float RoundEnd(float round, float d) {
+  auto past = [&](float x) { return std::floor(x / d) > round; };
+  float x = (round + 1) * d;
+  for (int guard = 0; guard < 64; ++guard) {
+    if (!past(x)) {
+      x = std::nextafter(x, std::numeric_limits<float>::infinity());
+      continue;
+    }
+    const float lower = std::nextafter(x, 0.0f);
+    if (!past(lower)) return x;
+    x = lower;
+  }
+  return 0;
+}
+}  // namespace
+
+bool AnimationState::QuietStep(float dt, Skeleton& sk) {
+  if (!pending_.empty() || tracks_.size() != 1 || !(dt >= 0) || !std::isfinite(dt)) return false;
+  Track& tr = tracks_[0];
+  if (!tr.current) return false;
+  Entry& cur = *tr.current;
+  const AnimationData& anim = *cur.animation;
+  const float d = anim.duration;
+  if (!(d > 0) || !(cur.time >= 0)) return false;
+  const float to = cur.time + dt;
+  // The next queued one would start.
+  if (!tr.queue.empty() && !(to < tr.queue.front()->startAt)) return false;
+  // The events Update would fire are those from the start of the step to its end (left out), as
+  // Advance works them out; an event there makes the step tell something.
+  auto passesAnEvent = [&anim](float s, float t) {
+    for (const EventKey& k : anim.events) {
+      if (k.time < s) continue;
+      return !(k.time >= t);
+    }
+    return false;
+  };
+  if (cur.loop) {
+    if (!(to < cur.quietUntil)) {
+      // The clock has moved on since the round's end was found (or it never was): find it for the
+      // round the clock is in now. A step that reaches it completes the round: not quiet.
+      cur.quietRound = std::floor(cur.time / d);
+      cur.quietUntil = RoundEnd(cur.quietRound, d);
+      if (!(to < cur.quietUntil)) return false;
+    }
+    // The clock stays in round quietRound: it only grows, and it was in that round when the
+    // round's end was found.
+    const float l = cur.quietRound;
+    if (!anim.events.empty() && passesAnEvent(std::max(cur.time - l * d, 0.0f), to - l * d)) return false;
+  } else if (cur.time < d) {
+    // Not played to its end yet (one that has ended holds its pose and tells nothing more).
+    if (!(to < d) || passesAnEvent(cur.time, to)) return false;
+  }
+  // What Update would do: the clocks move, a fade that is done ends, and nothing is told.
+  cur.time = to;
+  if (cur.from) {
+    cur.from->time += dt;
+    cur.mixTime += dt;
+    if (cur.mixTime >= cur.mixDuration) cur.from.reset();
+  }
+  ApplyLater(sk);
+  return true;
+}
 
 void AnimationState::ApplyTracks(const PoseInput& input, Skeleton& sk) const {
   sk.SetToSetupPose();

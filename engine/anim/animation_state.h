@@ -55,9 +55,16 @@ class AnimationState : private DeferredPose {
   void Apply(Skeleton& skeleton) const;
   // The same pose, as the tracks stand now, worked out only when the skeleton is next read (or
   // not at all when it is posed again before that); nothing is done when the skeleton still holds
-  // the pose this state last gave it and the tracks stand where they stood then. The state must
-  // stay where it is and outlive the deferral (a figure owns both).
+  // the pose this state last gave it and the tracks stand where they stood then. What the tracks
+  // give is itself taken only then, or when they are about to change before the read. The state
+  // must stay where it is and outlive the deferral (a figure owns both).
   void ApplyLater(Skeleton& skeleton);
+  // Update(dt) then ApplyLater(skeleton), for the step that tells nothing: one track, nothing
+  // waiting to be told, an animation that stays within its round (or short of its end, or has
+  // ended and holds) and passes none of its events, and nothing queued that would start. Such a
+  // step only moves the clocks (and ends a fade that is done). False, with nothing done, for any
+  // other step (the caller then updates and poses as usual).
+  bool QuietStep(float dt, Skeleton& skeleton);
 
   // What a pose is made of, track by track: the animation and the time within it, and the one
   // faded from with its time and the share of the fade done.
@@ -91,6 +98,9 @@ class AnimationState : private DeferredPose {
     float mixDuration = 0, mixTime = 0;
     int completions = 0;
     std::unique_ptr<Entry> from;
+    // The round the entry's time was last found in (floor(time / duration)) and the first time
+    // past it (the smallest time whose round number is higher; 0 while not worked out).
+    float quietRound = 0, quietUntil = 0;
   };
   struct Track {
     std::unique_ptr<Entry> current;
@@ -104,15 +114,23 @@ class AnimationState : private DeferredPose {
   static float AnimationTime(const Entry& e);
   void ApplyTracks(const PoseInput& input, Skeleton& skeleton) const;
   void PoseNow(Skeleton& skeleton) const override;
+  // A deferred pose still to be taken from the tracks is taken before they change.
+  void Freeze() const {
+    if (!lazy_) return;
+    TakePoseInput(later_);
+    lazy_ = false;
+  }
 
   std::shared_ptr<const SkeletonData> data_;
   std::vector<Track> tracks_;
   std::vector<AnimationNotice> pending_;
   float defaultMix_;
   std::vector<std::pair<std::pair<std::string, std::string>, float>> mixes_;
-  // ApplyLater: the input waiting to be worked out, and the skeleton this state last posed with
-  // the input it was posed from and its change count after.
-  PoseInput later_;
+  // ApplyLater: the input waiting to be worked out (lazy_: not taken yet, it is what the tracks
+  // give as they stand), and the skeleton this state last posed with the input it was posed from
+  // and its change count after.
+  mutable PoseInput later_;
+  mutable bool lazy_ = false;
   mutable PoseInput held_;
   mutable const Skeleton* heldBy_ = nullptr;
   mutable uint64_t heldChanges_ = 0;

@@ -133,8 +133,10 @@ void SkeletonAnimation::Pose() {
 }
 
 void SkeletonAnimation::Advance(float dt) {
-  if (!Initialize()) return;
+  if (!(skeleton_ && loadedAsset_ == skeletonDataAsset) && !Initialize()) return;
   float scale = std::isfinite(timeScale) ? std::max(timeScale, 0.0f) : 0.0f;
+  // Most frames of a looping figure only move its clock: nothing to tell, posed when read.
+  if (state_->QuietStep(dt * scale, *skeleton_)) return;
   notices_.clear();
   state_->Update(dt * scale, notices_);
   if (!notices_.empty()) {
@@ -158,27 +160,31 @@ void SkeletonAnimation::Advance(float dt) {
 }
 
 void SkeletonAnimation::AdvanceAll(float dt) {
+  // Figures made by listeners start next frame: only those there at the start are visited (they
+  // are only ever added at the end). A call from inside a listener visits the list as it stands
+  // then; only the outermost call drops the figures found gone, after its walk.
   auto& figures = Figures();
-  figures.erase(std::remove_if(figures.begin(), figures.end(), [](const Handle<SkeletonAnimation>& h) { return !h.get(); }),
-                figures.end());
-  // Figures made by listeners start next frame. The list of this frame's figures is kept between
-  // frames (a call from inside a listener takes its own).
-  static std::vector<Handle<SkeletonAnimation>> scratch;
   static bool advancing = false;
-  std::vector<Handle<SkeletonAnimation>> nested;
   const bool outer = !advancing;
-  auto& now = outer ? scratch : nested;
-  now.assign(figures.begin(), figures.end());
   advancing = true;
-  for (auto& h : now) {
-    SkeletonAnimation* f = h.get();
-    if (!f || !f->isActiveAndEnabled() || f->object().destroyed()) continue;
+  bool gone = false;
+  const size_t count = figures.size();
+  for (size_t i = 0; i < count && i < figures.size(); ++i) {
+    SkeletonAnimation* f = figures[i].get();
+    if (!f) {
+      gone = true;
+      continue;
+    }
+    if (!f->enabled()) continue;
+    const Object& o = f->object();
+    if (!o.activeInHierarchy() || o.destroyed()) continue;
     f->Advance(dt);
   }
-  if (outer) {
-    advancing = false;
-    now.clear();
-  }
+  if (!outer) return;
+  advancing = false;
+  if (gone)
+    figures.erase(std::remove_if(figures.begin(), figures.end(), [](const Handle<SkeletonAnimation>& h) { return !h.get(); }),
+                  figures.end());
 }
 
 Affine2D SkeletonAnimation::WorldPlacement() const {

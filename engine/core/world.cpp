@@ -533,9 +533,6 @@ void World::RunEndOfFrameRoutines() {
 
 // ---------------- the frame ----------------
 
-void World::EachComponent(ComponentHook hook, void (Component::*fn)()) {
-  VisitListed(hook, [fn](Component& c) { (c.*fn)(); });
-}
 
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) { VisitActive(fn); }
 
@@ -592,13 +589,89 @@ void World::UnlistComponent(Component* c) {
     }
 }
 
+void World::LeavePass(Component* c, ComponentHook hook) {
+  if (!c || !c->listed_ || !(c->hooks_ & hook)) return;
+  const int slot = HookSlot(hook);
+  if ((1u << slot) != static_cast<uint32_t>(hook)) return;  // not a listed hook
+  auto& v = byHook_[static_cast<size_t>(slot)];
+  auto it = std::lower_bound(v.begin(), v.end(), c, SearchOrder);
+  if (it == v.end() || *it != c) return;
+  ListChanging(slot);
+  v.erase(it);
+}
+
 void World::ListChanging(int slot) {
   for (ListedPass* p : passes_)
     if (p->slot == slot && !p->copied) {
       const auto& list = byHook_[static_cast<size_t>(slot)];
-      p->rest.assign(list.begin() + static_cast<std::ptrdiff_t>(std::min(p->next, list.size())), list.end());
+      p->rest.clear();
+      p->copiedAtObject = p->copiedAt = 0;
+      if (p->next > 0 && p->next <= list.size()) {
+        p->copiedAtObject = list[p->next - 1]->object_->order_;
+        p->copiedAt = list[p->next - 1]->order_;
+      }
+      for (size_t i = std::min(p->next, list.size()); i < list.size(); ++i)
+        p->rest.push_back({list[i], list[i]->object_->order_, list[i]->order_});
+      p->restNext = 0;
       p->copied = true;
     }
+}
+
+std::ptrdiff_t World::PlaceInPass(int slot, const Component* c) const {
+  const auto& v = byHook_[static_cast<size_t>(slot)];
+  auto it = std::lower_bound(v.begin(), v.end(), c, SearchOrder);
+  return it != v.end() && *it == c ? it - v.begin() : -1;
+}
+
+void World::RestFromPass(Component* c, ComponentHook hook) {
+  if (!c || !c->listed_ || !(c->hooks_ & hook)) return;
+  const int slot = HookSlot(hook);
+  if ((1u << slot) != static_cast<uint32_t>(hook)) return;  // not a listed hook
+  const std::ptrdiff_t at = PlaceInPass(slot, c);
+  if (at < 0) return;  // resting already
+  // The one a pass over the list is visiting rests: the pass goes on over a copy of what is
+  // ahead, so that it can tell where the component stands should it wake before the pass ends.
+  for (ListedPass* p : passes_)
+    if (p->slot == slot && !p->copied && static_cast<size_t>(at) + 1 == p->next) ListChanging(slot);
+  auto& v = byHook_[static_cast<size_t>(slot)];
+  v.erase(v.begin() + at);
+  // A pass over the list itself goes on where it was; one over a copy still reaches it, and its
+  // hook has nothing to do.
+  for (ListedPass* p : passes_)
+    if (p->slot == slot && !p->copied && static_cast<size_t>(at) < p->next) --p->next;
+}
+
+void World::WakeForPass(Component* c, ComponentHook hook) {
+  if (!c || !c->listed_ || !(c->hooks_ & hook)) return;
+  const int slot = HookSlot(hook);
+  if ((1u << slot) != static_cast<uint32_t>(hook)) return;
+  auto& v = byHook_[static_cast<size_t>(slot)];
+  auto it = std::lower_bound(v.begin(), v.end(), c, SearchOrder);
+  if (it != v.end() && *it == c) return;  // awake
+  const auto at = static_cast<size_t>(it - v.begin());
+  v.insert(it, c);
+  // A pass under way visits it if it has not reached its place yet. One over the list itself is
+  // visiting the entry before `next` (it is on the list: see RestFromPass).
+  const uint64_t oo = c->object_->order_, co = c->order_;
+  // Whether the entry at this place comes after the component.
+  auto after = [oo, co](uint64_t objectOrder, uint64_t order) { return objectOrder != oo ? objectOrder > oo : order > co; };
+  for (ListedPass* p : passes_) {
+    if (p->slot != slot) continue;
+    if (!p->copied) {
+      if (at < p->next) ++p->next;
+      continue;
+    }
+    // Visited already, or behind the one being visited: it waits for the next pass.
+    const bool behind = p->restNext > 0 ? after(p->rest[p->restNext - 1].objectOrder, p->rest[p->restNext - 1].order) ||
+                                              p->rest[p->restNext - 1].c.get() == c
+                                        : after(p->copiedAtObject, p->copiedAt) ||
+                                              (p->copiedAtObject == oo && p->copiedAt == co);
+    if (behind) continue;
+    auto ahead = p->rest.begin() + static_cast<std::ptrdiff_t>(p->restNext);
+    if (std::any_of(ahead, p->rest.end(), [c](const ListedPass::Ahead& a) { return a.c.get() == c; })) continue;
+    p->rest.insert(std::find_if(ahead, p->rest.end(), [&](const ListedPass::Ahead& a) { return after(a.objectOrder, a.order); }),
+                   {Handle<Component>(c), oo, co});
+  }
 }
 
 void World::UnlistObject(Object* o) {
@@ -693,7 +766,7 @@ void World::Frame(float deltaSeconds) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
-    EachComponent(kHookFixedUpdate, &Component::FixedUpdate);
+    VisitListed(kHookFixedUpdate, [](Component& c) { c.FixedUpdate(); });
     for (System* s : systems_) s->FixedStep();
     Time::inFixedStep = false;
     Time::deltaTime = dt;
@@ -701,10 +774,10 @@ void World::Frame(float deltaSeconds) {
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
   RunStartPass();
-  EachComponent(kHookUpdate, &Component::Update);
+  VisitListed(kHookUpdate, [](Component& c) { c.Update(); });
   RunTimers();
   for (System* s : systems_) s->AfterUpdate();
-  EachComponent(kHookLateUpdate, &Component::LateUpdate);
+  VisitListed(kHookLateUpdate, [](Component& c) { c.LateUpdate(); });
   for (System* s : systems_) s->Render();
   for (System* s : systems_) s->EndOfFrame();
   RunEndOfFrameRoutines();

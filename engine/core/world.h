@@ -139,6 +139,16 @@ class World {
   void ComponentAdded(Component* c);
   // Puts a component of an object in the world on the lists by type and by hook.
   void ListComponent(Component* c);
+  // A component whose hook (Update, FixedUpdate, LateUpdate...) has nothing more to do for the
+  // rest of its life leaves that hook's pass (a pass under way still reaches it, and finds nothing
+  // to do); it stays on every other list. Nothing happens for a component not in the world yet.
+  void LeavePass(Component* c, ComponentHook hook);
+  // The same for a while: a component whose hook has nothing to do in the state it is in rests
+  // from that hook's pass until it wakes (it must wake whenever its hook may have something to do
+  // again). Passes go on as if it had stayed on the list and done nothing while it rested: one
+  // under way visits it if it wakes before the pass reaches its place.
+  void RestFromPass(Component* c, ComponentHook hook);
+  void WakeForPass(Component* c, ComponentHook hook);
   // A component not started yet may start now (it was enabled, or its object became active): the
   // next Start pass looks again at the components that wait.
   void StartMayBeDue() { startDue_ = true; }
@@ -200,7 +210,6 @@ class World {
   void DestroyComponentNow(Component* c);
   void UnloadSceneObjects();
   void ApplyPendingScene();
-  void EachComponent(ComponentHook hook, void (Component::*fn)());
   void UnlistComponent(Component* c);
   void UnlistObject(Object* o);
   void ResolveQuery(TypeQuery& q) const;
@@ -214,8 +223,16 @@ class World {
     int slot = 0;
     size_t next = 0;  // the list's entry after the one being visited
     bool copied = false;
-    std::vector<Handle<Component>> rest;
+    struct Ahead {
+      Handle<Component> c;
+      uint64_t objectOrder, order;  // its place in search order (a woken component joins by it)
+    };
+    std::vector<Ahead> rest;
+    size_t restNext = 0;  // in rest, after the one being visited
+    uint64_t copiedAtObject = 0, copiedAt = 0;  // the place of the one visited when it was copied
   };
+  // Where a component stands in a hook's list, or -1 when it is not on it.
+  std::ptrdiff_t PlaceInPass(int slot, const Component* c) const;
   // Called before byHook_[slot] changes.
   void ListChanging(int slot);
   // Calls fn on every started, enabled component of an active object that has the hook, in update
@@ -230,14 +247,14 @@ class World {
       std::vector<ListedPass*>& passes;
       ~Leave() { passes.pop_back(); }
     } leave{passes_};
-    for (size_t k = 0;;) {
+    for (;;) {
       Component* c;
       if (!pass.copied) {
         if (pass.next >= list.size()) break;
         c = list[pass.next++];
       } else {
-        if (k >= pass.rest.size()) break;
-        c = pass.rest[k++].get();
+        if (pass.restNext >= pass.rest.size()) break;
+        c = pass.rest[pass.restNext++].c.get();
         if (!c) continue;
       }
       const Object* o = c->object_;

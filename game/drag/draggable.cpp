@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "engine/render/drawable.h"
 #include "game/app/global_vars.h"
 #include "game/util/camera_extensions.h"
@@ -22,6 +23,15 @@ ZV_COMPONENT(Draggable) {
 
 void Draggable::Start() {
   if (!mainCamera) mainCamera = Camera::main();
+  Rest();
+}
+
+// Not carried, its Update has nothing to do, nor its LateUpdate once it stands safe: both rest from
+// their passes until it is picked up again.
+void Draggable::Rest() {
+  if (isDragged_) return;
+  World::Get().RestFromPass(this, kHookUpdate);
+  if (state == State::Safe) World::Get().RestFromPass(this, kHookLateUpdate);
 }
 
 Camera* Draggable::camera() {
@@ -83,6 +93,8 @@ bool Draggable::IsCrossingHorizontalBorder() {
 
 void Draggable::OnStartDrag() {
   isDragged_ = true;
+  World::Get().WakeForPass(this, kHookUpdate);
+  World::Get().WakeForPass(this, kHookLateUpdate);
   startedInSafe_ = IsSafe();
   isCrossingHorizontalBorder = IsCrossingHorizontalBorder();
   GlobalVars::releasedObjects.Remove(this);
@@ -110,6 +122,7 @@ void Draggable::LateUpdate() { CheckState(); }
 void Draggable::CheckState() {
   if (!isDragged_) {
     SetState(State::Safe);
+    Rest();
     return;
   }
   isCrossingHorizontalBorder = IsCrossingHorizontalBorder();
@@ -150,6 +163,7 @@ void Draggable::SetState(State s) {
 void Draggable::OnStopDrag() {
   KeepInsideView();  // still carried for this last hold
   isDragged_ = false;
+  Rest();
   GlobalVars::releasedObjects.Add(this);
   GlobalVars::draggedObjects.Remove(this);
   GlobalVars::onBordersObjects.Remove(this);
@@ -158,6 +172,7 @@ void Draggable::OnStopDrag() {
 void Draggable::OnDisable() {
   if (!isDragged_) return;
   isDragged_ = false;
+  Rest();
   GlobalVars::releasedObjects.Add(this);
   GlobalVars::draggedObjects.Remove(this);
   GlobalVars::onBordersObjects.Remove(this);

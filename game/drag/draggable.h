@@ -64,6 +64,7 @@ class Draggable : public engine::Component {
   // (left difference, right difference); refreshes the stored boxes and relative position.
   bool HorizontalDifferences(float& left, float& right);
   void SetState(State s);
+  void Rest();
 
   bool isDragged_ = false;
   bool startedInSafe_ = false;

@@ -39,7 +39,11 @@ engine::Rigidbody2D* StackableUpdater::body() {
 }
 
 void StackableUpdater::Start() {
-  if (!ImTheBoat) return;
+  if (!ImTheBoat) {
+    // An animal's tracker is only ever reached by the boat's flood: its own Update has nothing to do.
+    engine::World::Get().LeavePass(this, engine::kHookUpdate);
+    return;
+  }
   animals.clear();
   for (StackableUpdater* s : engine::World::Get().FindObjectsOfType<StackableUpdater>())
     if (!s->ImTheBoat) animals.emplace_back(s);

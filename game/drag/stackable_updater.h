@@ -3,7 +3,7 @@
 // that way is stacked unless a finger holds it (a held animal still passes the flood on), and an
 // animal whose origin is lower than the boat's neither counts nor passes it on. Each change is told
 // to the animal with "OnStartStackable" / "OnStopStackable" (a receiver is expected; a missing one
-// is logged and play goes on).
+// is logged and play goes on). Whether an instance is the boat is read at its start.
 #pragma once
 
 #include <vector>

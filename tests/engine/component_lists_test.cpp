@@ -251,6 +251,50 @@ TEST_F(ComponentListsTest, PassesCallOnlyTheComponentsWithTheHookInWalkOrder) {
                                                        "p3:OnDisable", "p1:OnDestroy", "p3:OnDestroy", "p2:LateUpdate"}));
 }
 
+// A component that leaves a pass is not called there again (a pass under way still reaches it),
+// keeps its other hooks and its place in the searches, and goes like any other when destroyed;
+// what joins later still takes its place in the order.
+TEST_F(ComponentListsTest, AComponentThatLeavesAPassIsNotCalledThereAgainAndKeepsItsOtherHooks) {
+  using Names = std::vector<std::string>;
+  auto probe = [&](const char* name) {
+    Probe* p = world().CreateObject(name)->AddComponent<Probe>();
+    p->label = name;
+    p->recordFrames = true;
+    return p;
+  };
+  Probe* a = probe("a");
+  Probe* b = probe("b");
+  Actor* actor = b->object().AddComponent<Actor>();
+  Probe* c = probe("c");
+  Frames(1);
+  Probe::Events().clear();
+  actor->action = [&] {
+    world().LeavePass(c, engine::kHookUpdate);
+    world().LeavePass(c, engine::kHookUpdate);        // twice: nothing more
+    world().LeavePass(c, engine::kHookCollisionEnter2D);  // not a pass: nothing
+  };
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a:Update", "b:Update", "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  Probe::Events().clear();
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+  EXPECT_EQ(world().FindObjectsOfType<Probe>(), (std::vector<Probe*>{a, b, c}));
+  world().LeavePass(a, engine::kHookLateUpdate);
+  Probe* later = a->object().AddComponent<Probe>();
+  later->label = "a2";
+  later->recordFrames = true;
+  Probe::Events().clear();
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"a2:Start", "a:Update", "a2:Update", "b:Update", "a2:LateUpdate", "b:LateUpdate",
+                                  "c:LateUpdate"}));
+  Probe::Events().clear();
+  world().DestroyImmediate(&c->object());
+  world().DestroyImmediate(&a->object());
+  Frames(1);
+  EXPECT_EQ(FrameEvents(), (Names{"c:OnDisable", "c:OnDestroy", "a:OnDisable", "a2:OnDisable", "a:OnDestroy",
+                                  "a2:OnDestroy", "b:Update", "b:LateUpdate"}));
+}
+
 // Components that wait for their Start (disabled, or on an inactive object) start in the first
 // Start pass after they can, whatever made them able to, in the order they came into the world;
 // none starts before. After each change the world is walked: every active, enabled component has
@@ -419,6 +463,96 @@ TEST_F(ComponentListsTest, APassVisitsWhatItBeganWithOnceWhateverJoinsOrLeavesTh
     Probe::Events().clear();
     Frames(1);
     EXPECT_EQ(Probe::Events(), now);
+  }
+}
+
+// Records its visits while awake; resting, its Update has nothing to do, as the world asks.
+class Sleeper : public Component {
+ public:
+  std::string mark;
+  bool resting = false;
+  std::function<void()> action;
+  void Update() override {
+    if (!resting) Probe::Events().push_back(object().name + mark);
+    if (action) {
+      auto a = std::move(action);
+      action = nullptr;
+      a();
+    }
+  }
+};
+ZV_COMPONENT(Sleeper) {}
+
+// A component that rests from a pass and wakes again is visited exactly as if it had stayed on the
+// list, doing nothing while it rested: a pass under way visits it when it wakes before the pass
+// reaches its place, never twice, never when it woke behind the pass; also when the pass goes on
+// over a copy (something joined the list) and when the one visited rests or wakes itself.
+TEST_F(ComponentListsTest, ARestingComponentIsVisitedAsIfItHadStayedAndDoneNothing) {
+  using Names = std::vector<std::string>;
+  auto on = [](const char* name) { return engine::World::Get().Find(name)->GetComponent<Sleeper>(); };
+  auto rest = [&](const char* name) {
+    on(name)->resting = true;
+    engine::World::Get().RestFromPass(on(name), engine::kHookUpdate);
+  };
+  auto wake = [&](const char* name) {
+    on(name)->resting = false;
+    engine::World::Get().WakeForPass(on(name), engine::kHookUpdate);
+  };
+  // Something joins the list: the pass goes on over a copy (the newcomer's visits are marked "+").
+  auto join = [&] { engine::World::Get().Find("a")->AddComponent<Tally>()->mark = "+"; };
+  Sleeper* actor = nullptr;
+  auto self = [&](bool resting) {
+    actor->resting = resting;
+    if (resting) engine::World::Get().RestFromPass(actor, engine::kHookUpdate);
+    else engine::World::Get().WakeForPass(actor, engine::kHookUpdate);
+  };
+  struct Case {
+    const char* change;  // made in b's second Sleeper (marked "*"); `before` rests some first
+    std::vector<const char*> before;
+    std::function<void()> apply;
+    Names visits;
+  };
+  const std::vector<Case> cases = {
+      {"a later one rests", {}, [&] { rest("d"); }, {"a", "b", "b*", "c", "e"}},
+      {"an earlier one rests", {}, [&] { rest("a"); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"a later one rests and wakes", {}, [&] { rest("d"), wake("d"); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"an earlier one wakes", {"a"}, [&] { wake("a"); }, {"b", "b*", "c", "d", "e"}},
+      {"a later one wakes", {"d"}, [&] { wake("d"); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"the one just before the visited wakes", {"b"}, [&] { wake("b"); }, {"a", "b*", "c", "d", "e"}},
+      {"the visited one rests and wakes", {}, [&] { self(true), self(false); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"the visited one rests, a later one wakes", {"c"}, [&] { self(true), wake("c"); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"after a copy: a later one wakes", {"d"}, [&] { join(), wake("d"); }, {"a", "b", "b*", "c", "d", "e"}},
+      {"after a copy: an earlier one wakes", {"a"}, [&] { join(), wake("a"); }, {"b", "b*", "c", "d", "e"}},
+      {"after a copy: a later one rests and wakes", {}, [&] { join(), rest("d"), wake("d"); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"after a copy: the visited one rests and wakes", {}, [&] { join(), self(true), self(false); },
+       {"a", "b", "b*", "c", "d", "e"}},
+      {"after a copy: one next to the visited wakes", {"b"}, [&] { join(), wake("b"); }, {"a", "b*", "c", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    world().Reset();
+    for (const char* name : {"a", "b", "c", "d", "e"}) world().CreateObject(name)->AddComponent<Sleeper>();
+    actor = world().Find("b")->AddComponent<Sleeper>();
+    actor->mark = "*";
+    Frames(1);
+    for (const char* name : c.before) rest(name);
+    Probe::Events().clear();
+    actor->action = c.apply;
+    Frames(1);
+    EXPECT_EQ(Probe::Events(), c.visits);
+    // The next pass visits every one awake now, in order.
+    Names now;
+    for (auto& o : world().objects())
+      if (o)
+        for (auto& k : o->components())
+          if (auto* t = dynamic_cast<Sleeper*>(k.get()); t && !t->resting) now.push_back(o->name + t->mark);
+    Probe::Events().clear();
+    Frames(1);
+    Names sleepers;
+    for (const std::string& e : Probe::Events())
+      if (e.back() != '+') sleepers.push_back(e);
+    EXPECT_EQ(sleepers, now);
   }
 }
 

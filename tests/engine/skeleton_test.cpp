@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -464,6 +466,88 @@ TEST_F(SkeletonTest, LoopWithoutEventsCompletesOncePerRound) {
     }
     EXPECT_EQ(loops, r.completes);
     EXPECT_EQ(seen, expected);
+  }
+}
+
+// A step that only moves the clocks (QuietStep, as a figure's Advance takes it) leaves the state
+// where Update would have: the same notices (none where it was quiet), the same times to the bit
+// and the same pose, also for steps that land on an event, on a round's end or an ulp either side,
+// through fades, a non-looping animation's end and a queued one's start.
+TEST_F(SkeletonTest, QuietStepsTellAndPoseWhatUpdateWould) {
+  const float ulp = std::nextafter(0.25f, 1.0f) - 0.25f;
+  using Start = std::function<void(AnimationState&)>;
+  auto loop = [](const char* name) -> Start {  // swing: 1 s, events at 0.25 and 0.75; touch: 0.5 s, none
+    return [name](AnimationState& s) { ASSERT_TRUE(s.SetAnimation(0, name, true)); };
+  };
+  // A fade of 0.3 s from a swing into a blink (0.4 s, an event at 0.1, not looping), then a
+  // swing queued after it.
+  const Start fadeQueue = [](AnimationState& s) {
+    std::vector<AnimationNotice> ignored;
+    s.SetDefaultMix(0.3f);
+    ASSERT_TRUE(s.SetAnimation(0, "swing", true));
+    s.Update(0.2f, ignored);
+    ASSERT_TRUE(s.SetAnimation(0, "blink", false));
+    ASSERT_TRUE(s.AddAnimation(0, "swing", true, 0.2f));
+  };
+  struct Row {
+    const char* what;
+    Start start;
+    std::vector<float> steps;
+  };
+  auto repeat = [](float dt, int n) { return std::vector<float>(static_cast<size_t>(n), dt); };
+  const std::vector<Row> rows = {
+      {"swing at 60 fps", loop("swing"), repeat(1.0f / 60, 200)},
+      {"swing by quarters", loop("swing"), repeat(0.25f, 12)},
+      {"swing by 0.05", loop("swing"), repeat(0.05f, 50)},
+      {"swing by 0.1", loop("swing"), repeat(0.1f, 33)},
+      {"swing round events", loop("swing"),
+       {0.25f - ulp, ulp, 0, ulp, 0.5f - 2 * ulp, ulp, ulp, 0.25f - 2 * ulp, ulp, 3 * ulp, 0.3f}},
+      {"swing with whole rounds", loop("swing"), {0.1f, 1.0f, 0.1f, 2.0f, 0.05f}},
+      {"touch at 60 fps", loop("touch"), repeat(1.0f / 60, 100)},
+      {"touch by eighths", loop("touch"), repeat(0.125f, 9)},
+      {"touch round its end", loop("touch"), {0.5f - ulp, ulp, 0.5f - ulp, ulp / 2, ulp, 0.3f, 0.2f}},
+      {"fade, end, queue at 60 fps", fadeQueue, repeat(1.0f / 60, 80)},
+      {"fade, end, queue by 0.05", fadeQueue, repeat(0.05f, 20)},
+      {"fade, end, queue round the edges", fadeQueue, {0.1f - ulp, ulp, 0.2f - ulp, ulp, 0.1f - ulp, ulp, 0.2f, 0.3f}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    AnimationState quiet(Critter()), plain(Critter());
+    Skeleton read(Critter()), fresh(Critter());
+    r.start(quiet);
+    r.start(plain);
+    std::vector<AnimationNotice> ignored;
+    quiet.Update(0, ignored);  // what the start told
+    plain.Update(0, ignored);
+    int quietSteps = 0;
+    for (size_t i = 0; i < r.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const float dt = r.steps[i];
+      std::vector<AnimationNotice> told, want;
+      if (quiet.QuietStep(dt, read)) {
+        ++quietSteps;
+      } else {
+        quiet.Update(dt, told);
+        quiet.ApplyLater(read);
+      }
+      plain.Update(dt, want);
+      EXPECT_EQ(Describe(told), Describe(want));
+      EXPECT_EQ(quiet.CurrentName(0), plain.CurrentName(0));
+      const float qt = quiet.CurrentTime(0), pt = plain.CurrentTime(0);
+      EXPECT_EQ(std::memcmp(&qt, &pt, sizeof qt), 0) << qt << " vs " << pt;
+      if (i % 3 != 0 && i + 1 != r.steps.size()) continue;  // read now and then: unread steps pile up
+      plain.Apply(fresh);
+      for (size_t b = 0; b < fresh.bones().size(); ++b) {
+        EXPECT_EQ(read.bones()[b].rotation, fresh.bones()[b].rotation) << "bone " << b;
+        EXPECT_EQ(read.bones()[b].x, fresh.bones()[b].x) << "bone " << b;
+        EXPECT_EQ(read.bones()[b].y, fresh.bones()[b].y) << "bone " << b;
+      }
+      for (size_t k = 0; k < fresh.slots().size(); ++k) {
+        EXPECT_EQ(read.slots()[k].attachment, fresh.slots()[k].attachment) << "slot " << k;
+        EXPECT_EQ(read.slots()[k].color.a, fresh.slots()[k].color.a) << "slot " << k;
+      }
+    }
+    EXPECT_GT(quietSteps, 0);
   }
 }
 

@@ -174,6 +174,9 @@ TEST_F(DraggableTest, ReleaseLeavesTheBorderListAtOnceAndTheStateFollowsNextFram
   EXPECT_EQ(GlobalVars::draggedObjects.Count(), 1);
   d->object().SendMessage("OnStartDrag");  // a second finger on it: still once in the list
   EXPECT_EQ(GlobalVars::draggedObjects.Count(), 1);
+  Frames(1);
+  EXPECT_EQ(d->state, State::OnLeft) << "carried again, it is classified again";
+  EXPECT_EQ(GlobalVars::onBordersObjects.Count(), 1);
 }
 
 TEST_F(DraggableTest, WithoutARendererItsOriginStandsForThePicture) {
