@@ -25,7 +25,8 @@ namespace {
 enum : int { kTypeInt = 1, kTypeFloat = 2, kTypeString = 3 };
 
 // Durability: synchronous=FULL, every statement its own autocommit transaction (SetStrings: one
-// transaction for all its values): a write is on the disk when it returns.
+// transaction for all its values, which PrepareStrings may have begun and written ahead): a write is
+// on the disk when it returns.
 // Where syncs wait for a disk, the journal is a write-ahead log: a commit appends its pages to the log
 // and syncs the log once, where a rollback journal syncs the journal twice, its folder and the database
 // (four waits for the disk for every picture the child saves). The log goes back into the database
@@ -240,6 +241,7 @@ int KeyValueStore::OpenFile(std::string& why) {
 }
 
 void KeyValueStore::Close() {
+  prepared_.clear();  // closing the connection rolls its transaction back
   for (sqlite3_stmt** s : {&put_, &delete_, &deleteAll_, &begin_, &commit_, &rollback_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
@@ -350,6 +352,7 @@ int KeyValueStore::WriteLocked(const std::string& key, const Value& value) {
 
 bool KeyValueStore::Put(const std::string& key, Value value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  DropPreparedLocked();
   if (db_) {
     if (int rc = WriteLocked(key, value); rc != SQLITE_OK) {
       Log::Error("KeyValueStore: cannot store \"", key, "\" in ", file_.string(), " (", sqlite3_errstr(rc), ": ",
@@ -364,10 +367,14 @@ bool KeyValueStore::Put(const std::string& key, Value value) {
 
 bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::string>>& values) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The transaction PrepareStrings left open holds these values already: only its commit is left.
+  const bool prepared = !prepared_.empty() && prepared_ == values;
+  if (prepared) prepared_.clear();
+  else DropPreparedLocked();
   if (db_) {
-    int rc = Run(begin_);
+    int rc = prepared ? SQLITE_OK : Run(begin_);
     std::string failed;
-    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+    for (size_t i = 0; !prepared && rc == SQLITE_OK && i < values.size(); ++i)
       if ((rc = WriteLocked(values[i].first, Value(values[i].second))) != SQLITE_OK) failed = values[i].first;
     if (rc == SQLITE_OK) rc = Run(commit_);
     if (rc != SQLITE_OK) {
@@ -382,6 +389,31 @@ bool KeyValueStore::SetStrings(const std::vector<std::pair<std::string, std::str
   return true;
 }
 
+void KeyValueStore::PrepareStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DropPreparedLocked();
+  if (!db_ || values.empty()) return;
+  int rc = Run(begin_);
+  for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) rc = WriteLocked(values[i].first, Value(values[i].second));
+  if (rc != SQLITE_OK) {
+    // Nothing is left open; the SetStrings to come writes the values again and says what fails.
+    if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+    return;
+  }
+  prepared_ = values;
+}
+
+void KeyValueStore::DropPrepared() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  DropPreparedLocked();
+}
+
+void KeyValueStore::DropPreparedLocked() {
+  if (prepared_.empty()) return;
+  prepared_.clear();
+  if (db_ && !sqlite3_get_autocommit(db_)) Run(rollback_);
+}
+
 bool KeyValueStore::HasKey(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return cache_.count(key) != 0;
@@ -389,6 +421,7 @@ bool KeyValueStore::HasKey(const std::string& key) const {
 
 void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  DropPreparedLocked();
   if (db_) {
     int rc = BindKey(delete_, key);
     rc = rc == SQLITE_OK ? Run(delete_) : rc;
@@ -404,6 +437,7 @@ void KeyValueStore::DeleteKey(const std::string& key) {
 
 void KeyValueStore::DeleteAll() {
   std::lock_guard<std::mutex> lock(mutex_);
+  DropPreparedLocked();
   if (db_) {
     int rc = Run(deleteAll_);
     if (rc != SQLITE_OK) {

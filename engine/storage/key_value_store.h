@@ -55,6 +55,16 @@ class KeyValueStore {
   // Several strings at once, in one transaction: all of them are stored, or (logged, false) none
   // and every previous value stays. One sync to disk instead of one per key.
   bool SetStrings(const std::vector<std::pair<std::string, std::string>>& values);
+  // Writes the strings inside a transaction left open, so that a SetStrings of the same values
+  // later has only its commit left to do (SQLite's page work is done here, while the caller still
+  // waits for something else). Nothing is stored, in the file or in what the getters read, until
+  // that SetStrings; a crash before it loses the prepared values and nothing else. Any other write
+  // in between (or a SetStrings of other values) first rolls the prepared transaction back, so no
+  // write ever waits for one or joins it, and the later SetStrings then does the whole work. Only
+  // one is kept: a second PrepareStrings replaces the first.
+  void PrepareStrings(const std::vector<std::pair<std::string, std::string>>& values);
+  // Rolls back what PrepareStrings left open (nothing when nothing is prepared).
+  void DropPrepared();
 
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
@@ -72,6 +82,8 @@ class KeyValueStore {
   bool Put(const std::string& key, Value value);
   // Writes one value to the file (the lock held, the file open); an SQLite result code.
   int WriteLocked(const std::string& key, const Value& value);
+  // Rolls back the prepared transaction, if one is open (the lock held).
+  void DropPreparedLocked();
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
@@ -84,6 +96,8 @@ class KeyValueStore {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
+  // The values of the transaction PrepareStrings left open (empty when none is).
+  std::vector<std::pair<std::string, std::string>> prepared_;
 };
 
 }  // namespace engine

@@ -61,6 +61,13 @@ bool GameStorage::savePictureWithState(const std::string& key, const std::string
   return false;
 }
 
+void GameStorage::preparePictureWithState(const std::string& key, const std::string& picture,
+                                          const std::optional<std::string>& state) {
+  Store().PrepareStrings({{key, Stored(picture)}, {key + kStateSuffix, Stored(state)}});
+}
+
+void GameStorage::dropPreparedPicture() { Store().DropPrepared(); }
+
 std::optional<std::string> GameStorage::getAPicture(const std::string& key) { return ReadPath(key); }
 void GameStorage::savePicture(const std::string& key, const std::optional<std::string>& name) { StorePath(key, name); }
 std::optional<std::string> GameStorage::gameStatePathAtKey(const std::string& key) { return ReadPath(key + kStateSuffix); }

@@ -27,6 +27,13 @@ class GameStorage : public engine::Component {
   // touches only the store, so it may run on the saving worker.
   static bool savePictureWithState(const std::string& key, const std::string& picture,
                                    const std::optional<std::string>& state);
+  // Writes what savePictureWithState of the same slot, picture and scene will store, without
+  // storing it yet (KeyValueStore::PrepareStrings): the saving worker does it while the picture is
+  // still being encoded, so that the store only commits once the picture is on the disk.
+  static void preparePictureWithState(const std::string& key, const std::string& picture,
+                                      const std::optional<std::string>& state);
+  // Forgets what preparePictureWithState wrote, for a picture that does not go into its slot.
+  static void dropPreparedPicture();
   // The questions below only read: they never change the store nor the scene a level restores from.
   static bool thereIsAPicture(const std::string& key);
   // Where the next picture goes: a free slot; for a finale picture, else the first slot holding an

@@ -58,6 +58,7 @@ void Registered(const std::filesystem::path& path, const std::string& stored) {
 Outcome FillSlot(const std::string& key, const std::filesystem::path& picture, const std::string& statePath,
                  bool isFinale) {
   auto dropState = [&] {
+    GameStorage::dropPreparedPicture();
     if (!statePath.empty() && GameStorage::gameStatePathAtKey(key) != statePath)
       engine::DataFolder::DeleteFile(statePath);
   };
@@ -110,16 +111,22 @@ std::filesystem::path PictureRegistry::Save(std::shared_ptr<const engine::Bitmap
   // the game is stopped before the slot is filled. The picture's bytes are synced before the slot
   // names it; its rename is not waited for: a device stopped before that reaches the disk comes
   // back with the whole picture under its .part name, which the start-up step puts in place.
+  // Where the worker has a thread, the slot's store entries are written beside the encode too, in
+  // a transaction the slot's step only commits once the picture is on the disk.
   auto state = std::make_shared<GameState>(request.snapshot ? *request.snapshot : GameState());
   auto way = std::make_shared<Way>();
   const bool isFinale = request.isFinale;
+  const bool prepareSlot = !engine::ImageSaver::usesSlices();
   engine::ImageSaver::SaveAlongside(
       std::move(image), path, engine::ImageFormat::Jpeg,
-      [key = *key, state, way, isFinale, level = request.level] {
+      [key = *key, path, state, way, isFinale, prepareSlot, level = request.level] {
         way->statePath =
             GameStateManager::SaveGameState(key, *state, isFinale, level, engine::DataFolder::FolderSync::Later);
         // the order of the files is how they are paired again
         if (!way->statePath.empty()) engine::DataFolder::Stamp(way->statePath);
+        if (prepareSlot)
+          GameStorage::preparePictureWithState(
+              key, path.string(), way->statePath.empty() ? std::nullopt : std::optional<std::string>(way->statePath));
       },
       nullptr);
   engine::ImageSaver::Run(

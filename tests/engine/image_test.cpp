@@ -1,12 +1,16 @@
 // Pictures: PNG and JPEG round trips, broken and oversized files, the end-of-frame capture and
 // saving on the worker with the notice on the main thread.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -277,6 +281,89 @@ TEST_F(Capture, WorkBesideAPictureIsDoneBeforeThePictureIsInPlace) {
       std::filesystem::remove(picture);
       std::filesystem::remove(beside);
     }
+  }
+  ImageSaver::UseSlices(false);
+  std::filesystem::remove_all(dir);
+}
+
+// The largest file the process may write, for a disk that fills up at that size: writes past it
+// fail (EFBIG) instead of stopping the process.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+  }
+  rlimit before{};
+  void (*previous)(int) = nullptr;
+};
+
+// A picture of many pieces saved beside its scene, written into its .part as it is encoded on the
+// worker: the file holds EncodeJpeg's bytes; a disk that fills up half-way fails the picture with a
+// log line and leaves neither the picture nor its .part, the scene written beside it all the same.
+// In slices the same.
+TEST_F(Capture, APictureOfManyPiecesIsWrittenWholeBesideItsSceneOrFailsCleanlyOnAFullDisk) {
+  auto dir = std::filesystem::temp_directory_path() / ("zoravel-pieces-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Bitmap noise(640, 480);
+  uint32_t seed = 12345;
+  for (auto& byte : noise.rgba) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 16);
+  }
+  const auto expected = EncodeJpeg(noise, 90);
+  ASSERT_TRUE(expected);
+  ASSERT_GT(expected->size(), 4u * 64 * 1024) << "a picture of several pieces";
+  const auto image = std::make_shared<const Bitmap>(noise);
+  struct Case {
+    const char* name;
+    bool slices;
+    bool diskFull;
+  };
+  const Case cases[] = {{"on the worker", false, false},
+                        {"on the worker, the disk full after two pieces", false, true},
+                        {"in slices", true, false},
+                        {"in slices, the disk full after two pieces", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageSaver::UseSlices(c.slices);
+    const auto picture = dir / "shot.jpg";
+    const auto beside = dir / "scene.txt";
+    bool notice = !c.diskFull;
+    bool noticed = false;
+    LogCapture log;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(2 * 64 * 1024 + 100);
+      ImageSaver::SaveAlongside(
+          image, picture, ImageFormat::Jpeg, [&] { std::ofstream(beside) << "scene"; },
+          [&](bool ok, const std::filesystem::path&) {
+            notice = ok;
+            noticed = true;
+          });
+      ImageSaver::Finish();
+    }
+    EXPECT_TRUE(noticed);
+    EXPECT_EQ(notice, !c.diskFull);
+    EXPECT_TRUE(std::filesystem::exists(beside));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.jpg.part"));
+    if (c.diskFull) {
+      EXPECT_FALSE(std::filesystem::exists(picture));
+      EXPECT_GE(log.Count(LogLevel::Error), 1) << log.Text();
+    } else {
+      std::ifstream in(picture, std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(bytes == *expected);
+      EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+    }
+    std::filesystem::remove(picture);
+    std::filesystem::remove(beside);
   }
   ImageSaver::UseSlices(false);
   std::filesystem::remove_all(dir);

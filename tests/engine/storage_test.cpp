@@ -539,6 +539,97 @@ TEST_F(StorageTest, SeveralStringsAreStoredTogetherOrNotAtAll) {
   EXPECT_EQ(reopened.GetString("other"), "x");
 }
 
+// What another reader of the file finds under a key ("" when it is not there): only what is committed.
+std::string Committed(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT sval FROM kv WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// Strings prepared ahead are stored by the SetStrings of the same values and by nothing else: they
+// are not read nor committed before it, and a write that comes between is stored by itself, at
+// once, without them; the SetStrings after it still stores all of them.
+TEST_F(StorageTest, PreparedStringsAreStoredOnlyByTheirSetStringsAndNeverJoinAnotherWrite) {
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  const Values slot{{"slot", "b.jpg"}, {"slot_state", "b.json"}};
+  struct Case {
+    const char* between;
+    std::function<void(KeyValueStore&)> act;
+    std::string slotThen, keepThen;  // what another reader finds after it
+  };
+  const Case cases[] = {
+      {"nothing", [](KeyValueStore&) {}, "a.jpg", "k"},
+      {"another key written", [](KeyValueStore& s) { EXPECT_TRUE(s.SetString("keep", "k2")); }, "a.jpg", "k2"},
+      {"the same key written", [](KeyValueStore& s) { EXPECT_TRUE(s.SetString("slot", "c.jpg")); }, "c.jpg", "k"},
+      {"an int written", [](KeyValueStore& s) { EXPECT_TRUE(s.SetInt("count", 3)); }, "a.jpg", "k"},
+      {"a key deleted", [](KeyValueStore& s) { s.DeleteKey("keep"); }, "a.jpg", ""},
+      {"everything deleted", [](KeyValueStore& s) { s.DeleteAll(); }, "", ""},
+      {"other strings set",
+       [](KeyValueStore& s) { EXPECT_TRUE(s.SetStrings({{"slot", "d.jpg"}, {"slot_state", "d.json"}})); }, "d.jpg",
+       "k"},
+      {"other strings prepared", [](KeyValueStore& s) { s.PrepareStrings({{"slot", "e.jpg"}}); }, "a.jpg", "k"},
+      {"the prepared dropped", [](KeyValueStore& s) { s.DropPrepared(); }, "a.jpg", "k"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    fs::remove(Prefs());
+    {
+      KeyValueStore store(Prefs());
+      ASSERT_TRUE(store.SetStrings({{"slot", "a.jpg"}, {"slot_state", "a.json"}}));
+      ASSERT_TRUE(store.SetString("keep", "k"));
+      store.PrepareStrings(slot);
+      EXPECT_EQ(store.GetString("slot"), "a.jpg") << "nothing prepared is read before it is stored";
+      c.act(store);
+      EXPECT_EQ(Committed(Prefs(), "slot"), c.slotThen);
+      EXPECT_EQ(Committed(Prefs(), "keep"), c.keepThen);
+      LogCapture log;
+      ASSERT_TRUE(store.SetStrings(slot));
+      EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Text();
+      EXPECT_EQ(store.GetString("slot"), "b.jpg");
+      EXPECT_EQ(Committed(Prefs(), "slot_state"), "b.json");
+      EXPECT_TRUE(store.SetString("after", "x")) << "no transaction is left open";
+    }
+    KeyValueStore reopened(Prefs());
+    EXPECT_EQ(reopened.GetString("slot"), "b.jpg");
+    EXPECT_EQ(reopened.GetString("slot_state"), "b.json");
+    EXPECT_EQ(reopened.GetString("keep"), c.keepThen);
+    EXPECT_EQ(reopened.GetString("after"), "x");
+  }
+}
+
+// A program stopped between PrepareStrings and its SetStrings leaves the store as it was before.
+TEST_F(StorageTest, PreparedStringsAreLostWithAStopBeforeTheirSetStrings) {
+  {
+    KeyValueStore store(Prefs());
+    ASSERT_TRUE(store.SetStrings({{"slot", "a.jpg"}, {"slot_state", "a.json"}}));
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KeyValueStore store(Prefs());
+    store.PrepareStrings({{"slot", "b.jpg"}, {"slot_state", "b.json"}});
+    _exit(store.IsOpen() ? 0 : 1);  // no destructors, no close
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  KeyValueStore store(Prefs());
+  EXPECT_EQ(store.GetString("slot"), "a.jpg");
+  EXPECT_EQ(store.GetString("slot_state"), "a.json");
+  EXPECT_TRUE(store.SetString("slot", "c.jpg"));
+}
+
 // ---- the data folder ----
 
 TEST_F(StorageTest, PathsAreConfinedToTheDataFolder) {
