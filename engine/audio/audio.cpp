@@ -49,6 +49,7 @@ struct State {
   bool silentRequested = false;
   VoiceId nextId = 1;
   std::unordered_map<VoiceId, Voice> voices;
+  uint64_t forgotten = 0;  // voices that ended or were stopped, ever
   VoiceId channelVoice[kMixChannels] = {};
   std::map<std::pair<std::string, int>, DeviceChunk> chunks;  // (clip, pitch in hundredths)
   std::vector<PlayedSound> log;
@@ -225,6 +226,7 @@ void Audio::Stop(VoiceId id) {
     s.channelVoice[ch] = 0;
   }
   s.voices.erase(it);
+  ++s.forgotten;
 }
 
 bool Audio::IsPlaying(VoiceId id) {
@@ -236,6 +238,7 @@ void Audio::StopAll() {
   State& s = S();
   if (s.output == Output::Device) Mix_HaltChannel(-1);
   for (auto& c : s.channelVoice) c = 0;
+  s.forgotten += s.voices.size();
   s.voices.clear();
 }
 
@@ -249,12 +252,18 @@ const std::vector<PlayedSound>& Audio::played() { return S().log; }
 void Audio::ClearPlayed() { S().log.clear(); }
 
 void Audio::Tick() {
-  auto& voices = S().voices;
-  for (auto it = voices.begin(); it != voices.end();) {
-    if (VoiceAlive(it->first, it->second)) ++it;
-    else it = voices.erase(it);
+  State& s = S();
+  for (auto it = s.voices.begin(); it != s.voices.end();) {
+    if (VoiceAlive(it->first, it->second)) {
+      ++it;
+    } else {
+      it = s.voices.erase(it);
+      ++s.forgotten;
+    }
   }
 }
+
+uint64_t Audio::forgottenCount() { return S().forgotten; }
 
 void Audio::Reset() {
   StopAll();

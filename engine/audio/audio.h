@@ -54,6 +54,9 @@ class Audio {
 
   // Called by the audio system each frame: forgets voices that have ended.
   static void Tick();
+  // Grows whenever a voice is forgotten (ended, stopped): until it does, every voice that was
+  // playing still is, or has ended since the last Tick.
+  static uint64_t forgottenCount();
   // Stops everything, forgets the log and the clips (tests).
   static void Reset();
   // Closes the device (end of the program).

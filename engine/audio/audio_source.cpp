@@ -21,11 +21,17 @@ ZV_COMPONENT(AudioSource) {
 void AudioSource::Start() {
   Apply();
   if (playOnAwake) Play();
+  if (voices_.empty()) World::Get().RestFromPass(this, kHookLateUpdate);
 }
 
 void AudioSource::LateUpdate() {
   // A volume written straight into the field still reaches the voices.
   if (effectiveVolume() != applied_) Apply();
+  // Silent, it has nothing to pass on until it plays again (Play and PlayOneShot wake it; a
+  // volume set meanwhile is read when the next voice starts). Whether its voices still sound is
+  // asked again only once some voice somewhere has been forgotten.
+  if (!voices_.empty() && Audio::forgottenCount() != prunedAt_) Prune();
+  if (voices_.empty()) World::Get().RestFromPass(this, kHookLateUpdate);
 }
 
 void AudioSource::OnDisable() { Stop(); }
@@ -51,7 +57,7 @@ void AudioSource::Play() {
   ClipPtr c = clipData();
   if (!c || !object().activeInHierarchy() || !enabled()) return;
   main_ = Audio::Play(c, effectiveVolume(), pitch, loop, "", object().name);
-  if (main_) voices_.push_back({main_, 1});
+  if (main_) Sounding({main_, 1});
   applied_ = effectiveVolume();
 }
 
@@ -70,8 +76,14 @@ void AudioSource::PlayOneShot(const ClipPtr& c, float volumeScale) {
   Prune();
   const float scale = ClampVolume(volumeScale);
   VoiceId id = Audio::Play(c, effectiveVolume() * scale, pitch, false, "", object().name);
-  if (id) voices_.push_back({id, scale});
+  if (id) Sounding({id, scale});
   applied_ = effectiveVolume();
+}
+
+void AudioSource::Sounding(Playing p) {
+  voices_.push_back(p);
+  // Its voices follow the volume field from now on.
+  World::Get().WakeForPass(this, kHookLateUpdate);
 }
 
 void AudioSource::SetVolume(float v) {
@@ -98,6 +110,7 @@ std::vector<VoiceId> AudioSource::voices() const {
 }
 
 void AudioSource::Prune() const {
+  prunedAt_ = Audio::forgottenCount();
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Playing& p) { return !Audio::IsPlaying(p.id); }),
                 voices_.end());
 }

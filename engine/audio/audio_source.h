@@ -53,8 +53,11 @@ class AudioSource : public Component {
   };
   void Apply();
   void Prune() const;
+  // A voice started: kept, and the emitter's LateUpdate follows it.
+  void Sounding(Playing p);
   VoiceId main_ = 0;
   mutable std::vector<Playing> voices_;
+  mutable uint64_t prunedAt_ = 0;  // Audio::forgottenCount() at the last Prune
   float applied_ = -1;
   mutable std::string loadedName_;
   mutable ClipPtr loaded_;

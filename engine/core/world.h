@@ -88,6 +88,11 @@ class World {
   std::vector<Object*> FindObjectsWithTag(const std::string& tag) const;
   template <class T> T* FindObjectOfType(bool includeInactive = false) const;
   template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // Calls fn on what FindObjectsOfType<T>() finds, without building the list: type by type, each
+  // type's components in search order (the same order where one type matches). For per-frame
+  // passes whose work on one component does not look at the others; fn must not add or remove
+  // components.
+  template <class T, class F> void ForEachOfType(F&& fn);
 
   // Builds a copy of the template assets/templates/<name>.json, named "<name>(Clone)". Its
   // Awake and OnEnable have run when this returns; Start comes later. nullptr (logged) if the
@@ -335,6 +340,17 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   out.reserve(found.size());
   for (Component* c : found) out.push_back(detail::AsType<T>(c));
   return out;
+}
+
+template <class T, class F>
+void World::ForEachOfType(F&& fn) {
+  TypeQuery& q = QueryFor<T>();
+  ResolveQuery(q);
+  for (int t : q.matching)
+    for (Component* c : byType_[static_cast<size_t>(t)]) {
+      const Object* o = c->object_;
+      if (!o->destroyed_ && o->activeInHierarchy_) fn(*detail::AsType<T>(c));
+    }
 }
 
 }  // namespace engine

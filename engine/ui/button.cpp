@@ -53,7 +53,7 @@ Image* Button::image() const {
 void Button::Awake() {
   if (Image* i = image()) {
     originalSprite_ = lastApplied_ = i->sprite;
-    haveOriginal_ = true;
+    haveOriginal_ = showsOriginal_ = true;
   }
 }
 
@@ -85,6 +85,10 @@ void Button::UpdateVisual() {
   if (!img) return;
   // Still the picture this button left there last time (the usual case): nothing to note.
   bool unchanged = haveOriginal_ && img->sprite == lastApplied_;
+  // And that was the picture it had of its own, which is what it wants again: nothing to do.
+  if (unchanged && showsOriginal_ && normalSprite.empty() && disabledSprite.empty() &&
+      (pressedSprite.empty() || !isPressed()))
+    return;
   if (!unchanged) {
     // Someone else chose the picture (a localised one, say): that is the normal picture now.
     originalSprite_ = img->sprite;
@@ -101,6 +105,7 @@ void Button::UpdateVisual() {
     unchanged = false;
   }
   if (!unchanged) lastApplied_ = img->sprite;
+  showsOriginal_ = lastApplied_ == originalSprite_;
 }
 
 }  // namespace engine

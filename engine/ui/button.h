@@ -58,6 +58,7 @@ class Button : public Selectable {
   std::vector<std::function<void()>> listeners_;
   std::string originalSprite_, lastApplied_;
   bool haveOriginal_ = false;
+  bool showsOriginal_ = false;  // lastApplied_ is originalSprite_
   int clicks_ = 0;
 };
 

@@ -18,9 +18,12 @@ namespace engine {
 
 namespace {
 
+// Each control's pictures follow its own state alone, so the order between buttons and sliders
+// does not matter.
 void UpdateVisuals() {
-  for (Selectable* s : World::Get().FindObjectsOfType<Selectable>())
-    if (s->enabled()) s->UpdateVisual();
+  World::Get().ForEachOfType<Selectable>([](Selectable& s) {
+    if (s.enabled()) s.UpdateVisual();
+  });
 }
 
 // A skeleton figure in a canvas stands with its origin on its element's pivot; one skeleton unit

@@ -212,6 +212,41 @@ TEST_F(AudioTest, VolumeChangeReachesOneShotsStillSounding) {
   EXPECT_FLOAT_EQ(Audio::VolumeOf(v[1]), 0.8f);
 }
 
+// A silent emitter has nothing to pass on; once it sounds again (a first time, or after its
+// voices ended) a volume written into the field reaches its voices as before.
+TEST_F(AudioTest, VolumeFieldReachesVoicesStartedAfterASilence) {
+  Object* o = world().CreateObject("o");
+  auto* src = o->AddComponent<AudioSource>();
+  src->clip = "tone_a.wav";
+  Frames(2);  // started, silent
+  src->volume = 0.9f;
+  Frames(1);
+  src->PlayOneShot("tone_b.wav");
+  ASSERT_EQ(src->voices().size(), 1u);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(src->voices()[0]), 0.9f);
+  src->volume = 0.3f;
+  Frames(1);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(src->voices()[0]), 0.3f);
+  Seconds(0.3f);  // tone_b is over: silent again
+  EXPECT_FALSE(src->isPlaying());
+  Frames(2);
+  src->volume = 0.5f;
+  Frames(1);
+  src->Play();
+  const engine::VoiceId v = src->voices().at(0);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v), 0.5f);
+  src->volume = 0.6f;
+  Frames(1);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v), 0.6f);
+  // Another emitter's voice ending does not make this one forget its own.
+  auto* other = world().CreateObject("other")->AddComponent<AudioSource>();
+  other->PlayOneShot("tone_b.wav");
+  Seconds(0.3f);
+  src->volume = 0.7f;
+  Frames(1);
+  EXPECT_FLOAT_EQ(Audio::VolumeOf(v), 0.7f);
+}
+
 TEST_F(AudioTest, InactiveEmitterPlaysNothing) {
   Object* o = world().CreateObject("o");
   auto* src = o->AddComponent<AudioSource>();

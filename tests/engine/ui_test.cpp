@@ -105,6 +105,32 @@ TEST_F(Ui, AButtonsPictureSetFromOutsideBecomesItsNormalPicture) {
   EXPECT_TRUE(IsRed(PixelAt(Frame(), 15, 40)));
 }
 
+// A button showing its pressed or disabled picture goes back to its own when that picture is
+// taken from it (even with nothing else about it changed), and not before.
+TEST_F(Ui, AButtonGoesBackToItsOwnPictureWhenTheOneItShowsIsTakenAway) {
+  ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
+  Frames(1);
+  Button* play = world().Find("Canvas/Play")->GetComponent<Button>();
+  Image* img = play->GetComponent<Image>();
+  const std::string own = img->sprite;
+  Input::FingerDown(3, {30, 45});
+  Frames(2);
+  EXPECT_EQ(img->sprite, play->pressedSprite);
+  play->pressedSprite.clear();
+  Frames(1);
+  EXPECT_EQ(img->sprite, own);
+  Input::FingerUp(3, {30, 45});
+  Frames(1);
+  play->disabledSprite = "art/blue.svg";
+  play->interactable = false;
+  Frames(2);
+  EXPECT_EQ(img->sprite, "art/blue.svg");
+  play->disabledSprite.clear();
+  Frames(1);
+  EXPECT_EQ(img->sprite, own);
+  EXPECT_TRUE(IsRed(PixelAt(Frame(), 15, 40)));
+}
+
 TEST_F(Ui, DisabledOrGroupLockedButtonsDoNothing) {
   ASSERT_TRUE(world().LoadSceneNow("UiButtons"));
   Frames(1);
