@@ -115,6 +115,10 @@ class Water : public engine::Component {
   WaterEntries entries_;
   std::vector<long long> entered_;
   std::vector<float> triggerTops_;  // where each trigger's top stands
+  // Where each trigger was last put or found, good while the sea's own placement keeps the stamp
+  // it had then (nothing else moves the triggers).
+  std::vector<engine::Vec3> triggerAt_;
+  uint64_t triggersSeaAt_ = 0;
   std::vector<float> lineHeights_;
   // Where the quads' sides, floor and depth were last laid (UpdateMeshes).
   std::vector<float> laidX_;
