@@ -76,6 +76,7 @@ void Water::ClearSegments() {
   triggerAt_.clear();
   entries_.Clear();
   quadsLaid_ = false;
+  quadsTaken_ = false;
 }
 
 engine::Object* Water::MakeSegment(int index) {
@@ -190,8 +191,16 @@ void Water::UpdateMeshes() {
   const bool laid = quadsLaid_ && !x.empty() && laidX_.size() == x.size() &&
                     std::memcmp(laidX_.data(), x.data(), x.size() * sizeof(float)) == 0 && laidOverlap_ == overlap &&
                     laidBottom_ == bottom && laidZ_ == z;
+  const uint64_t released = engine::Trackable::releasedCount();
+  if (!quadsTaken_ || quadsReleased_ != released || quads_.size() != meshes.size()) {
+    quads_.resize(meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i) quads_[i] = meshes[i].get();
+    quadsReleased_ = released;
+    quadsTaken_ = true;
+  }
+  engine::MeshRenderer* const* const quads = quads_.data();
   for (size_t i = 0; i < E; ++i) {
-    engine::MeshRenderer* m = meshes[i].get();
+    engine::MeshRenderer* m = quads[i];
     if (!m) continue;
     if (laid && m->vertices.size() == 4) {
       Vec3* q = m->vertices.data();

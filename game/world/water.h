@@ -124,6 +124,11 @@ class Water : public engine::Component {
   std::vector<float> laidX_;
   float laidOverlap_ = 0, laidBottom_ = 0, laidZ_ = 0;
   bool quadsLaid_ = false;
+  // The quads as plain pointers, taken from their handles again whenever anything was destroyed
+  // since they were (engine::Trackable::releasedCount()) or the sea's segments were made again.
+  std::vector<engine::MeshRenderer*> quads_;
+  uint64_t quadsReleased_ = 0;
+  bool quadsTaken_ = false;
   bool warnedSegment_ = false;
   uint64_t waveRoutine_ = 0;
 };

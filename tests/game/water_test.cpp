@@ -239,6 +239,32 @@ TEST_F(WaterTest, TheQuadsAreLaidAfreshWheneverTheStripMoves) {
   w->SpawnWater(-2, 6, -3, -20);
   Frames(2);
   expectLaid("made again");
+  w->SpawnWater(-2, 6, -3, -20);
+  Frames(1);
+  expectLaid("made again over the same span");
+}
+
+// Quads gone between frames (a renderer alone, a whole segment) are passed over; the others go on
+// following the nodes.
+TEST_F(WaterTest, TheQuadsLeftFollowTheNodesWhenSomeAreGone) {
+  Water* w = MakeWater();
+  w->Splash(0, -0.3f, -1, false);
+  Frames(2);
+  world().Destroy(w->meshes[4].get());
+  world().Destroy(w->meshobjects[9].get());
+  Frames(3);
+  EXPECT_EQ(w->meshes[4].get(), nullptr);
+  EXPECT_EQ(w->meshes[9].get(), nullptr);
+  const auto& x = w->surface.xpositions;
+  const auto& y = w->surface.ypositions;
+  for (size_t i = 0; i + 1 < x.size(); ++i) {
+    if (i == 4 || i == 9) continue;
+    const auto& q = w->meshes[i].get()->vertices;
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[0].y, y[i]) << "segment " << i;
+    EXPECT_EQ(q[1].y, y[i + 1]) << "segment " << i;
+    EXPECT_EQ(q[0].x, x[i]) << "segment " << i;
+  }
 }
 
 // Every trigger stands over its run of segments, its top from 0 to kTriggerSlack over the run's
