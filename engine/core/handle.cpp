@@ -24,6 +24,7 @@ Trackable::~Trackable() {
   ++s.generation;
   if (s.generation == 0) s.generation = 1;  // 0 means "never set"
   t.free.push_back(slot_);
+  ++t.released;
 }
 
 }  // namespace engine

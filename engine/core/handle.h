@@ -20,6 +20,7 @@ struct Slot {
 struct HandleTable {
   std::vector<Slot> slots;
   std::vector<uint32_t> free;
+  uint64_t released = 0;  // slots given up so far
   // Never destroyed: objects kept in other static places may outlive any static destruction
   // order. Inline, since every handle read goes through it.
   static HandleTable& Get() {
@@ -39,6 +40,9 @@ class Trackable {
   uint32_t generation() const { return generation_; }
   // A unique number for this life of the slot (slot and generation together).
   uint64_t id() const { return (uint64_t(generation_) << 32) | slot_; }
+  // How many trackables have gone so far: a pointer taken from a handle is still good while this
+  // stays the same.
+  static uint64_t releasedCount() { return detail::HandleTable::Get().released; }
 
  private:
   uint32_t slot_;

@@ -73,8 +73,10 @@ void Water::ClearSegments() {
   meshes.clear();
   colliders.clear();
   triggerTops_.clear();
+  triggerAt_.clear();
   entries_.Clear();
   quadsLaid_ = false;
+  quadsTaken_ = false;
 }
 
 engine::Object* Water::MakeSegment(int index) {
@@ -144,6 +146,7 @@ void Water::SpawnWater(float Left, float Width, float Top, float Bottom) {
     colliders.emplace_back(trig);
   }
   triggerTops_.assign(colliders.size(), NAN);
+  triggerAt_.assign(colliders.size(), Vec3{NAN, NAN, NAN});
   UpdateColliders();
   // The quads were built at x = 0 and take their places with the nodes.
   UpdateMeshes();
@@ -188,8 +191,16 @@ void Water::UpdateMeshes() {
   const bool laid = quadsLaid_ && !x.empty() && laidX_.size() == x.size() &&
                     std::memcmp(laidX_.data(), x.data(), x.size() * sizeof(float)) == 0 && laidOverlap_ == overlap &&
                     laidBottom_ == bottom && laidZ_ == z;
+  const uint64_t released = engine::Trackable::releasedCount();
+  if (!quadsTaken_ || quadsReleased_ != released || quads_.size() != meshes.size()) {
+    quads_.resize(meshes.size());
+    for (size_t i = 0; i < meshes.size(); ++i) quads_[i] = meshes[i].get();
+    quadsReleased_ = released;
+    quadsTaken_ = true;
+  }
+  engine::MeshRenderer* const* const quads = quads_.data();
   for (size_t i = 0; i < E; ++i) {
-    engine::MeshRenderer* m = meshes[i].get();
+    engine::MeshRenderer* m = quads[i];
     if (!m) continue;
     if (laid && m->vertices.size() == 4) {
       Vec3* q = m->vertices.data();
@@ -218,10 +229,15 @@ void Water::UpdateColliders() {
   const auto& y = surface.ypositions;
   const int E = std::min(surface.segmentCount(), static_cast<int>(colliders.size()) * kSegmentsPerTrigger);
   const float height = TriggerHeight();
+  // A trigger is asked where it stands only when it should stand elsewhere than where it was put,
+  // or the sea itself has moved since.
+  const uint64_t seaAt = transform().changedAt();
+  const bool seaStayed = seaAt == triggersSeaAt_;
+  triggersSeaAt_ = seaAt;
+  if (triggerAt_.size() != colliders.size()) triggerAt_.assign(colliders.size(), Vec3{NAN, NAN, NAN});
   for (size_t j = 0; j < colliders.size(); ++j) {
-    engine::Object* o = colliders[j].get();
     const int first = static_cast<int>(j) * kSegmentsPerTrigger;
-    if (!o || first >= E) continue;
+    if (first >= E) continue;
     const int run = std::min(kSegmentsPerTrigger, E - first);
     // Its run's nodes, both ends included: the top covers every splash box of the run and stays
     // over the water between the nodes, where precipitation lands.
@@ -233,7 +249,12 @@ void Water::UpdateColliders() {
     float& top = triggerTops_[j];
     if (!(top >= wanted) || top - wanted > kTriggerSlack) top = wanted + kTriggerSlack / 2;
     const engine::Vec3 at{x[static_cast<size_t>(first)] + surface.meshWidth * static_cast<float>(run) * 0.5f, top - height / 2, 0};
+    Vec3& was = triggerAt_[j];
+    if (seaStayed && was.x == at.x && was.y == at.y && was.z == at.z) continue;
+    engine::Object* o = colliders[j].get();
+    if (!o) continue;
     if (o->transform().position() != at) o->transform().SetPosition(at);
+    was = at;
   }
 }
 

@@ -115,11 +115,20 @@ class Water : public engine::Component {
   WaterEntries entries_;
   std::vector<long long> entered_;
   std::vector<float> triggerTops_;  // where each trigger's top stands
+  // Where each trigger was last put or found, good while the sea's own placement keeps the stamp
+  // it had then (nothing else moves the triggers).
+  std::vector<engine::Vec3> triggerAt_;
+  uint64_t triggersSeaAt_ = 0;
   std::vector<float> lineHeights_;
   // Where the quads' sides, floor and depth were last laid (UpdateMeshes).
   std::vector<float> laidX_;
   float laidOverlap_ = 0, laidBottom_ = 0, laidZ_ = 0;
   bool quadsLaid_ = false;
+  // The quads as plain pointers, taken from their handles again whenever anything was destroyed
+  // since they were (engine::Trackable::releasedCount()) or the sea's segments were made again.
+  std::vector<engine::MeshRenderer*> quads_;
+  uint64_t quadsReleased_ = 0;
+  bool quadsTaken_ = false;
   bool warnedSegment_ = false;
   uint64_t waveRoutine_ = 0;
 };

@@ -171,6 +171,8 @@ It EntryAt(It begin, It end, uint64_t serial) {
 
 bool WaterEntries::Find(const engine::Collider2D& collider, size_t& at) const {
   const uint64_t serial = collider.serial();
+  const Recent& r = recent_[serial % kRecent];
+  if (r.collider == serial && r.step == step_) return false;
   const auto it = EntryAt(entries_.begin(), entries_.end(), serial);
   at = static_cast<size_t>(it - entries_.begin());
   return !(it != entries_.end() && it->collider == serial && it->step == step_);
@@ -207,6 +209,7 @@ void WaterEntries::See(size_t at, const engine::Collider2D& collider, bool aslee
   // Seen in the step before: what it was in then. Otherwise it comes from outside the sea.
   if (e->step != step_ - 1) e->segments.clear();
   e->step = step_;
+  recent_[serial % kRecent] = Recent{serial, step_};
   if (asleep) return;
   // Back to where the step began: the physics turned and moved it by its new velocities. A shape
   // it does not know covers nothing.

@@ -51,7 +51,10 @@ class WaterEntries {
   void See(size_t at, const engine::Collider2D& collider, bool asleep, const Motion& motion, const WaterSurface& surface,
            std::vector<long long>& entered);
   // Forgets every collider (the sea was made again).
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    for (Recent& r : recent_) r = Recent{};
+  }
   size_t watched() const { return entries_.size(); }
 
  private:
@@ -62,6 +65,14 @@ class WaterEntries {
     BodyOutline outline;
   };
   std::vector<Entry> entries_;  // in the order of their colliders' serials
+  // The colliders looked at lately, by serial: a collider in two of the sea's triggers is handed
+  // over twice a step, and the second time is told apart here without a search.
+  struct Recent {
+    uint64_t collider = 0;
+    long long step = -1;
+  };
+  static constexpr size_t kRecent = 64;
+  Recent recent_[kRecent];
   std::vector<long long> covered_;
   long long step_ = 0;
 };

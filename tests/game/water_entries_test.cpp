@@ -275,6 +275,46 @@ TEST_F(WaterEntriesTest, EachOfManyBodiesEntersOnlyTheSegmentsItWasNotInAtTheSte
   EXPECT_GT(entries_seen, 100);  // the boxes keep coming into new segments
 }
 
+TEST_F(WaterEntriesTest, EveryColliderIsLookedAtOncePerStepAndAnewAfterTheSeaIsMadeAgain) {
+  // More colliders than the sea keeps lately seen ones, so that many share a place there, handed
+  // over in two rounds per step, the second round in reverse.
+  WaterSurface s;
+  s.Spawn(-20, 40, -3, -20);
+  std::vector<engine::Collider2D*> bodies;
+  for (int i = 0; i < 150; ++i) {
+    engine::Object* o = world().CreateObject("Box" + std::to_string(i));
+    o->transform().SetPosition({-19.5f + 0.26f * static_cast<float>(i), -3, 0});
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->size = {0.2f, 0.4f};
+    bodies.push_back(box);
+  }
+  WaterEntries entries;
+  std::vector<long long> entered;
+  auto look = [&](engine::Collider2D& c) {
+    WaterEntries::Motion still;
+    still.centre = c.transform().position().xy();
+    still.seconds = 0.02f;
+    return entries.See(c, false, still, s, entered);
+  };
+  auto round = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (size_t i = 0; i < bodies.size(); ++i) EXPECT_FALSE(entries.SeenInThisStep(*bodies[i])) << "box " << i;
+    for (size_t i = 0; i < bodies.size(); ++i) EXPECT_TRUE(look(*bodies[i])) << "box " << i;
+    for (size_t i = bodies.size(); i-- > 0;) {
+      EXPECT_TRUE(entries.SeenInThisStep(*bodies[i])) << "box " << i;
+      EXPECT_FALSE(look(*bodies[i])) << "box " << i;
+      EXPECT_TRUE(entered.empty());
+    }
+  };
+  entries.BeginStep();
+  round("a step");
+  entries.Clear();
+  round("the sea made again in the same step");
+  EXPECT_EQ(entries.watched(), bodies.size());
+  entries.BeginStep();
+  round("the next step");
+}
+
 TEST_F(WaterEntriesTest, AConcaveShapeIsJoinedIntoFewerConvexPiecesOverTheGroundOfItsTriangles) {
   // The boat's hull (a deck with raised tips), the fork, and a comb of three teeth.
   struct Outline {

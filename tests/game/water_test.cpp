@@ -239,6 +239,72 @@ TEST_F(WaterTest, TheQuadsAreLaidAfreshWheneverTheStripMoves) {
   w->SpawnWater(-2, 6, -3, -20);
   Frames(2);
   expectLaid("made again");
+  w->SpawnWater(-2, 6, -3, -20);
+  Frames(1);
+  expectLaid("made again over the same span");
+}
+
+// Quads gone between frames (a renderer alone, a whole segment) are passed over; the others go on
+// following the nodes.
+TEST_F(WaterTest, TheQuadsLeftFollowTheNodesWhenSomeAreGone) {
+  Water* w = MakeWater();
+  w->Splash(0, -0.3f, -1, false);
+  Frames(2);
+  world().Destroy(w->meshes[4].get());
+  world().Destroy(w->meshobjects[9].get());
+  Frames(3);
+  EXPECT_EQ(w->meshes[4].get(), nullptr);
+  EXPECT_EQ(w->meshes[9].get(), nullptr);
+  const auto& x = w->surface.xpositions;
+  const auto& y = w->surface.ypositions;
+  for (size_t i = 0; i + 1 < x.size(); ++i) {
+    if (i == 4 || i == 9) continue;
+    const auto& q = w->meshes[i].get()->vertices;
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[0].y, y[i]) << "segment " << i;
+    EXPECT_EQ(q[1].y, y[i + 1]) << "segment " << i;
+    EXPECT_EQ(q[0].x, x[i]) << "segment " << i;
+  }
+}
+
+// Every trigger stands over its run of segments, its top from 0 to kTriggerSlack over the run's
+// highest splash box, frame after frame, as the waves run, the strip moves and the sea's own
+// object moves.
+TEST_F(WaterTest, EachTriggerRidesOverItsRunWhereverTheSeaStands) {
+  Water* w = MakeWater();
+  const float height = zoravel::WaterEntries::kBoxBelow + zoravel::WaterEntries::kBoxAbove + Water::kTriggerReach;
+  auto expectPlaced = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const auto& x = w->surface.xpositions;
+    const auto& y = w->surface.ypositions;
+    const int E = w->surface.segmentCount();
+    ASSERT_FALSE(w->colliders.empty());
+    for (size_t j = 0; j < w->colliders.size(); ++j) {
+      const int first = static_cast<int>(j) * Water::kSegmentsPerTrigger;
+      const int run = std::min(Water::kSegmentsPerTrigger, E - first);
+      float highest = -1e9f;
+      for (int i = first; i <= first + run; ++i) highest = std::max(highest, y[static_cast<size_t>(i)]);
+      const Vec3 at = w->colliders[j].get()->transform().position();
+      EXPECT_NEAR(at.x, x[static_cast<size_t>(first)] + w->surface.meshWidth * static_cast<float>(run) * 0.5f, 1e-4f)
+          << "trigger " << j;
+      const float top = at.y + height / 2;
+      EXPECT_GE(top, highest + zoravel::WaterEntries::kBoxAbove - 1e-4f) << "trigger " << j;
+      EXPECT_LE(top, highest + zoravel::WaterEntries::kBoxAbove + Water::kTriggerSlack + 1e-4f) << "trigger " << j;
+    }
+  };
+  w->Splash(0, -0.3f, -1, false);
+  for (int f = 0; f < 6; ++f) {
+    Frames(1);
+    expectPlaced("waves");
+  }
+  w->MoveToRange(-7.3f, 0);
+  Frames(1);
+  expectPlaced("the strip moved");
+  w->transform().SetPosition({2, 1.5f, 0});
+  Frames(1);
+  expectPlaced("the sea's object moved");
+  Frames(2);
+  expectPlaced("frames after the move");
 }
 
 TEST_F(WaterTest, NothingHappensBeforeCreateWater) {
