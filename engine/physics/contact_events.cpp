@@ -376,13 +376,15 @@ void PhysicsSystem::CollectStillTriggers(Note& note) {
             b2Body* gb = g->GetBody();
             if (gb == f->GetBody()) continue;
             if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
+            // Only the pieces of its shape whose boxes come near are tested, each once.
             const int children = g->GetShape()->GetChildCount();
-            bool close = false;
-            for (int k = 0; k < children && !close; ++k) close = !apart(box, g->GetAABB(k));
-            if (!close || !ShouldCollide(f, g)) continue;
-            bool hit = false;
-            for (int k = 0; k < children && !hit; ++k)
+            bool asked = false, hit = false;
+            for (int k = 0; k < children && !hit; ++k) {
+              if (apart(box, g->GetAABB(k))) continue;
+              if (!asked && !ShouldCollide(f, g)) break;
+              asked = true;
               hit = b2TestOverlap(f->GetShape(), i, g->GetShape(), k, f->GetBody()->GetTransform(), gb->GetTransform());
+            }
             if (hit) note(c, other, true, nullptr);
           }
         }
