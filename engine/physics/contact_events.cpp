@@ -87,6 +87,35 @@ void AppendPoints(std::vector<ContactPoint2D>& to, const Collision2D& col, b2Con
 }
 }  // namespace
 
+namespace {
+// Whether some side of `a` has every corner of `b` beyond it by more than `gap`: the corners of b
+// are taken into a's frame once, then each side of a is looked at in turn.
+bool SideOfAHasBBeyond(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b, const b2Transform& xb,
+                       float gap) {
+  b2Vec2 corners[b2_maxPolygonVertices];
+  const b2Transform rel = b2MulT(xa, xb);
+  for (int j = 0; j < b.m_count; ++j) corners[j] = b2Mul(rel, b.m_vertices[j]);
+  for (int i = 0; i < a.m_count; ++i) {
+    const b2Vec2 n = a.m_normals[i];
+    const b2Vec2 v = a.m_vertices[i];
+    bool beyond = true;
+    for (int j = 0; j < b.m_count && beyond; ++j) beyond = b2Dot(n, corners[j] - v) > gap;
+    if (beyond) return true;
+  }
+  return false;
+}
+
+bool ShapesClearlyApart(const b2Shape* a, const b2Transform& xa, const b2Shape* b, const b2Transform& xb) {
+  if (a->GetType() != b2Shape::e_polygon || b->GetType() != b2Shape::e_polygon) return false;
+  return PolygonsClearlyApart(*static_cast<const b2PolygonShape*>(a), xa, *static_cast<const b2PolygonShape*>(b), xb);
+}
+}  // namespace
+
+bool PolygonsClearlyApart(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b, const b2Transform& xb) {
+  const float gap = a.m_radius + b.m_radius + 0.001f;
+  return SideOfAHasBBeyond(a, xa, b, xb, gap) || SideOfAHasBBeyond(b, xb, a, xa, gap);
+}
+
 void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact) {
   out.collider = &other;
   out.otherCollider = &self;
@@ -376,13 +405,17 @@ void PhysicsSystem::CollectStillTriggers(Note& note) {
             b2Body* gb = g->GetBody();
             if (gb == f->GetBody()) continue;
             if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs of such bodies never touch
+            // Only the pieces of its shape whose boxes come near are tested, each once.
             const int children = g->GetShape()->GetChildCount();
-            bool close = false;
-            for (int k = 0; k < children && !close; ++k) close = !apart(box, g->GetAABB(k));
-            if (!close || !ShouldCollide(f, g)) continue;
-            bool hit = false;
-            for (int k = 0; k < children && !hit; ++k)
-              hit = b2TestOverlap(f->GetShape(), i, g->GetShape(), k, f->GetBody()->GetTransform(), gb->GetTransform());
+            bool asked = false, hit = false;
+            for (int k = 0; k < children && !hit; ++k) {
+              if (apart(box, g->GetAABB(k))) continue;
+              if (!asked && !ShouldCollide(f, g)) break;
+              asked = true;
+              const b2Transform& xf = f->GetBody()->GetTransform();
+              hit = !ShapesClearlyApart(f->GetShape(), xf, g->GetShape(), gb->GetTransform()) &&
+                    b2TestOverlap(f->GetShape(), i, g->GetShape(), k, xf, gb->GetTransform());
+            }
             if (hit) note(c, other, true, nullptr);
           }
         }
@@ -410,6 +443,7 @@ bool PhysicsSystem::StillOverlapping(Collider2D& x, Collider2D& y) {
       for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
         for (int k = 0; k < g->GetShape()->GetChildCount(); ++k)
           if (BoxesMeet(f->GetAABB(i), g->GetAABB(k)) &&
+              !ShapesClearlyApart(f->GetShape(), a->GetTransform(), g->GetShape(), b->GetTransform()) &&
               b2TestOverlap(f->GetShape(), i, g->GetShape(), k, a->GetTransform(), b->GetTransform()))
             return true;
     }

@@ -565,6 +565,12 @@ void PhysicsSystem::PostStep(float dt) {
     Transform& t = rb->transform();
     b2Vec2 bp = b->GetPosition();
     float angle = b->GetAngle();
+    // Not moved, and its transform as it was when the pose last matched: nothing to write or read.
+    if (bp.x == rb->writtenBodyPosition.x && bp.y == rb->writtenBodyPosition.y && angle == rb->writtenBodyAngle &&
+        rb->syncedAt_ != 0 && t.changedAt() <= rb->syncedAt_) {
+      rb->syncedAt_ = Transform::changeClock();
+      continue;
+    }
     if (bp.x != rb->writtenBodyPosition.x || bp.y != rb->writtenBodyPosition.y) {
       t.SetPosition({bp.x, bp.y, t.position().z});
       rb->writtenBodyPosition = FromB2(bp);

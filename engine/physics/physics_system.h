@@ -160,6 +160,11 @@ class PhysicsSystem : public System, b2ContactFilter, b2DestructionListener {
   std::vector<float> scratch_;
 };
 
+// Whether two convex polygons stand clearly apart: some side of one has every corner of the other
+// beyond it by more than both skins and a thousandth. Then they do not overlap by b2TestOverlap
+// either (the distance between them is at least that far); false says nothing.
+bool PolygonsClearlyApart(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b, const b2Transform& xb);
+
 // Fills a Collision2D for the receiver `self` touching `other`, adding the points of `contact`
 // (may be null).
 void FillCollision(Collision2D& out, Collider2D& self, Collider2D& other, b2Contact* contact);

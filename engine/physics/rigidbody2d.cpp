@@ -253,13 +253,16 @@ int Rigidbody2D::GetContactColliders(Collider2D** out, int max) const {
     if (!own || !other) continue;
     all.push_back({own->serial(), other->serial(), points, other});
   }
-  if (all.size() > 1)
-    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-      return a.own != b.own ? a.own < b.own : a.other < b.other;
-    });
+  // Box2D's contacts often come in that order already.
+  auto less = [](const Entry& a, const Entry& b) { return a.own != b.own ? a.own < b.own : a.other < b.other; };
+  if (all.size() > 1 && !std::is_sorted(all.begin(), all.end(), less)) std::sort(all.begin(), all.end(), less);
   int n = 0;
-  for (const Entry& e : all)
-    for (int i = 0; i < e.points && n < max; ++i) out[n++] = e.collider;
+  for (const Entry& e : all) {
+    const int take = std::min(e.points, max - n);
+    for (int i = 0; i < take; ++i) out[n + i] = e.collider;
+    n += take;
+    if (n == max) break;
+  }
   return n;
 }
 

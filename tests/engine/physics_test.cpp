@@ -15,6 +15,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/physics2d.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody2d.h"
 #include "support/fresh_transform.h"
 #include "support/world_fixture.h"
@@ -1032,4 +1033,41 @@ TEST_F(PhysicsTest, CollidersFollowEveryChangeUpTheirHierarchy) {
     }
   }
 }
+// The quick test for polygons that stand apart, against Box2D's own overlap test over a sweep of
+// places and turns: it never calls apart two shapes that Box2D finds overlapping, and it does
+// see the ones that are plainly apart.
+TEST(PolygonsApartTest, AgreesWithBox2DsOverlapTest) {
+  b2PolygonShape box, triangle, wide;
+  box.SetAsBox(0.5f, 0.5f);
+  const b2Vec2 corners[3] = {{0, 0}, {1.2f, 0.1f}, {0.3f, 0.9f}};
+  triangle.Set(corners, 3);
+  wide.SetAsBox(1.5f, 0.2f, {0.3f, -0.1f}, 0.4f);
+  const b2PolygonShape* shapes[3] = {&box, &triangle, &wide};
+  int apart = 0, overlapping = 0;
+  for (const b2PolygonShape* a : shapes)
+    for (const b2PolygonShape* b : shapes)
+      for (float x = -3; x <= 3; x += 0.05f)
+        for (float y = -2; y <= 2; y += 0.25f)
+          for (float turn : {0.0f, 0.7f, 2.0f, -1.3f}) {
+            b2Transform xa, xb;
+            xa.Set({0.2f, -0.1f}, 0.3f);
+            xb.Set({x, y}, turn);
+            const bool overlap = b2TestOverlap(a, 0, b, 0, xa, xb);
+            const bool quick = PolygonsClearlyApart(*a, xa, *b, xb);
+            ASSERT_FALSE(quick && overlap) << "x " << x << " y " << y << " turn " << turn;
+            apart += quick;
+            overlapping += overlap;
+          }
+  // Both answers come up often, and most shapes a fair way apart are seen by the quick test.
+  EXPECT_GT(overlapping, 1000);
+  EXPECT_GT(apart, 5000);
+  // Two boxes a tenth apart side by side, and the same boxes just touching.
+  b2Transform at, near, touching;
+  at.SetIdentity();
+  near.Set({1.1f, 0}, 0);
+  touching.Set({1.0f, 0}, 0);
+  EXPECT_TRUE(PolygonsClearlyApart(box, at, box, near));
+  EXPECT_FALSE(PolygonsClearlyApart(box, at, box, touching));
+}
+
 }  // namespace physics_test
