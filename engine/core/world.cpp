@@ -533,7 +533,6 @@ void World::RunEndOfFrameRoutines() {
 
 // ---------------- the frame ----------------
 
-
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) { VisitActive(fn); }
 
 void World::ForEachActiveComponent(ComponentHook hook, const std::function<void(Component&)>& fn) {
